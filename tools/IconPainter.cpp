@@ -44,7 +44,7 @@ Layout layout(int size)
     l.glow = std::max(1.0, std::round(size * 0.07));
     l.sun = std::max(1.5, size * 0.085);
     l.corner = size >= 48 ? size / 36.0 : 0.0;
-    l.detailed = size >= 48;
+    l.detailed = size >= 64;
     return l;
 }
 
@@ -93,17 +93,17 @@ Rgb sample(const Layout &l, const Noise &noise, double dx, double y, double *alp
     double path = 1.0 - smoothstep(pathWidth * 0.6, pathWidth, dx);
     if (l.detailed) {
         // Broken into glittering ripples.
-        const double ripple = noise.fbm(dx / (l.size * 0.05) + 11.0, y / (l.size * 0.012), 3);
+        const double ripple = noise.fbm(dx / (l.size * 0.10) + 11.0, y / (l.size * 0.011), 3);
         path *= smoothstep(-0.25, 0.2, ripple);
         const double sheen = smoothstep(0.35, 0.6, noise.fbm(dx / (l.size * 0.12), y / (l.size * 0.01) + 5.0, 3));
         c = Rgb::mix(c, Rgb(60, 170, 175), 0.5 * sheen * (1.0 - t));
     } else {
         // Small sizes: alternate rows so the reflection reads as ripples.
         const int row = static_cast<int>(std::floor(y - l.horizon));
-        path *= (row % 2 == 0) ? 1.0 : 0.55;
+        path *= (row % 2 == 0) ? 1.0 : 0.3;
     }
-    path *= 1.0 - 0.5 * t;
-    c = Rgb::mix(c, Rgb(255, 176, 70), path);
+    path *= 1.0 - 0.35 * t;
+    c = Rgb::mix(c, Rgb(255, 184, 72), path);
     // A bright line right at the horizon.
     if (y - l.horizon < 1.0)
         c = Rgb::mix(c, Rgb(255, 150, 60), 0.45 * (1.0 - smoothstep(0.0, 0.9, u)) + 0.15);

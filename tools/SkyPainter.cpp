@@ -117,14 +117,14 @@ QImage SkyPainter::paint()
 
     // Upper layer: long, pale bands of altostratus through the middle of the sky.
     static const double kHighBands[][3] = {
-        { 0.30, 0.10, 0.55 },
-        { 0.47, 0.08, 0.75 },
-        { 0.60, 0.06, 0.45 },
+        { 0.28, 0.09, 0.70 },
+        { 0.45, 0.09, 0.95 },
+        { 0.60, 0.05, 0.60 },
     };
     // Lower layer: a darker bank of cloud not far above the horizon.
     static const double kLowBands[][3] = {
-        { 0.74, 0.055, 0.95 },
-        { 0.83, 0.035, 0.55 },
+        { 0.73, 0.06, 1.05 },
+        { 0.83, 0.035, 0.60 },
     };
 
     Field highField;
@@ -139,10 +139,10 @@ QImage SkyPainter::paint()
             // Perspective: clouds nearer the horizon are farther away, so
             // they look flatter and finer.
             const double squash = 1.0 + 1.6 * t * t;
-            const double nh = warped(high, px / 560.0, py * squash / 46.0, 1.1);
-            highField.at(x, y) = smoothstep(0.0, 0.55, nh + coverHigh - 0.62);
-            const double nl = warped(low, px / 330.0 + 40.0, py * squash / 30.0, 1.3);
-            lowField.at(x, y) = smoothstep(0.0, 0.40, nl + coverLow - 0.62);
+            const double nh = warped(high, px / 380.0, py * squash / 75.0, 1.4);
+            highField.at(x, y) = smoothstep(0.0, 0.6, nh + coverHigh - 0.62);
+            const double nl = warped(low, px / 260.0 + 40.0, py * squash / 42.0, 1.4);
+            lowField.at(x, y) = smoothstep(0.0, 0.45, nl + coverLow - 0.62);
         }
     }
 

@@ -49,6 +49,11 @@ private:
     std::vector<double> m_data;
 };
 
+double warpOf(const Noise &noise, double px, double py)
+{
+    return noise.fbm(px / 25.0 + 31.0, py / 25.0 - 7.0, 2);
+}
+
 } // namespace
 
 QImage WaterPainter::paint()
@@ -65,50 +70,74 @@ QImage WaterPainter::paint()
     const double wy = std::sin(wind);
 
     std::vector<Wave> swell;
-    for (int i = 0; i < 56; ++i) {
-        const double f = (i + random.uniform()) / 56.0;
-        const double wavelength = 150.0 * std::pow(9.0 / 150.0, f); // 150 px down to 9 px
-        const double spread = 0.35 + 0.9 * f;
+    const int waveCount = 96;
+    for (int i = 0; i < waveCount; ++i) {
+        const double f = (i + random.uniform()) / waveCount;
+        const double wavelength = 130.0 * std::pow(7.0 / 130.0, f); // 130 px down to 7 px
+        const double spread = 0.7 + 0.6 * f;
         const double dir = wind + spread * (random.uniform() + random.uniform() - 1.0);
         const double k = 2.0 * Pi / wavelength;
         Wave w;
         w.kx = k * std::cos(dir);
         w.ky = k * std::sin(dir);
-        w.amplitude = std::pow(wavelength, 1.1) * random.uniform(0.5, 1.0) * 0.012;
+        w.amplitude = std::pow(wavelength, 1.35) * random.uniform(0.3, 1.0);
         w.phase = random.uniform(0.0, 2.0 * Pi);
         swell.push_back(w);
     }
 
-    // Height: a sum of sharpened swell trains plus a warped noise chop.
+    // Height: a sum of sharpened wave trains plus a warped noise chop; `crest`
+    // keeps the longer waves alone, which are the ones that break.
     Grid height;
     Grid crest;
+    double sum = 0.0, sum2 = 0.0, csum = 0.0, csum2 = 0.0;
+    int count = 0;
     for (int y = -Margin; y < Height + Margin; ++y) {
         for (int x = -Margin; x < Width + Margin; ++x) {
             const double px = x + 0.5;
             const double py = y + 0.5;
             double h = 0.0;
             double big = 0.0;
-            for (size_t i = 0; i < swell.size(); ++i) {
-                const Wave &w = swell[i];
+            for (int i = 0; i < waveCount; ++i) {
+                const Wave &w = swell[static_cast<size_t>(i)];
                 const double s = std::sin(w.kx * px + w.ky * py + w.phase);
                 // Trochoid-like: narrow crests, broad troughs.
-                const double shaped = 1.0 - 2.0 * std::pow(0.5 * (1.0 - s), 1.6);
+                const double shaped = 1.0 - 2.0 * std::pow(0.5 * (1.0 - s), 1.9);
                 h += w.amplitude * shaped;
-                if (i < 20)
+                if (i < waveCount / 3)
                     big += w.amplitude * shaped;
             }
             const double along = px * wx + py * wy;
             const double across = -px * wy + py * wx;
-            const double warpX = ripple.fbm(px / 60.0, py / 60.0, 3);
-            const double warpY = ripple.fbm(px / 60.0 + 7.1, py / 60.0 + 3.3, 3);
-            h += 0.55 * ripple.fbm(along / 22.0 + 1.5 * warpX, across / 12.0 + 1.5 * warpY, 4);
+            const double warpX = ripple.fbm(px / 70.0, py / 70.0, 3);
+            const double warpY = ripple.fbm(px / 70.0 + 7.1, py / 70.0 + 3.3, 3);
+            h += 30.0 * ripple.fbm(along / 18.0 + 1.2 * warpX, across / 15.0 + 1.2 * warpY, 4);
             height.at(x, y) = h;
             crest.at(x, y) = big;
+            sum += h;
+            sum2 += h * h;
+            csum += big;
+            csum2 += big * big;
+            ++count;
         }
     }
+    const double mean = sum / count;
+    const double sigma = std::sqrt(sum2 / count - mean * mean);
+    const double cmean = csum / count;
+    const double csigma = std::sqrt(csum2 / count - cmean * cmean);
+
+    // Typical slope, so that the shading does not depend on the overall scale.
+    double g2 = 0.0;
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x) {
+            const double hx = 0.5 * (height.get(x + 1, y) - height.get(x - 1, y));
+            const double hy = 0.5 * (height.get(x, y + 1) - height.get(x, y - 1));
+            g2 += hx * hx + hy * hy;
+        }
+    }
+    const double slopeScale = 0.6 / std::sqrt(g2 / (Width * Height));
 
     // Sun high behind the viewer, a little off to one side.
-    const double lx = 0.35, ly = -0.45, lz = 0.82;
+    const double lx = 0.45, ly = -0.62, lz = 0.64;
 
     QImage image(Width, Height, QImage::Format_RGB32);
     for (int y = 0; y < Height; ++y) {
@@ -118,8 +147,7 @@ QImage WaterPainter::paint()
             const double py = y + 0.5;
             const double hx = 0.5 * (height.get(x + 1, y) - height.get(x - 1, y));
             const double hy = 0.5 * (height.get(x, y + 1) - height.get(x, y - 1));
-            const double slope = 1.6;
-            double nx = -hx * slope, ny = -hy * slope, nz = 1.0;
+            double nx = -hx * slopeScale, ny = -hy * slopeScale, nz = 1.0;
             const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
             nx /= len;
             ny /= len;
@@ -128,35 +156,42 @@ QImage WaterPainter::paint()
             // Body colour: deep blue, lighter and greener where the water is
             // thin and lit (slopes facing the sun, crests).
             const double facing = nx * lx + ny * ly + nz * lz;
-            const double h = height.get(x, y);
-            const double lift = clamp01(0.5 + 0.5 * h / 2.2);
-            Rgb c = Rgb::mix(Rgb(6, 34, 74), Rgb(18, 78, 120), lift);
-            c = c * (0.55 + 0.75 * clamp01(facing));
+            const double hn = (height.get(x, y) - mean) / sigma;
+            const double lift = smoothstep(-2.0, 2.5, hn);
+            Rgb c = Rgb::mix(Rgb(4, 30, 76), Rgb(12, 88, 134), lift);
+            c = c * (0.3 + 0.95 * clamp01(facing));
 
             // Sky reflected by the surface; steeper facets see a paler sky.
-            const double cosView = nz;
-            const double fresnel = 0.02 + 0.98 * std::pow(1.0 - cosView, 5.0);
-            c = Rgb::mix(c, Rgb(150, 185, 220), clamp01(fresnel * 6.0));
+            // Facets tipped towards the bright part of the sky catch more of it.
+            const double rx0 = 2.0 * nz * nx, ry0 = 2.0 * nz * ny;
+            const double towardsSun = (rx0 * lx + ry0 * ly) / std::sqrt(lx * lx + ly * ly);
+            const double tilt = std::sqrt(nx * nx + ny * ny);
+            const double reflect = clamp01(0.04 + 1.6 * tilt * tilt) * (0.55 + 0.45 * smoothstep(-0.4, 0.6, towardsSun));
+            c = Rgb::mix(c, Rgb(92, 148, 206), clamp01(0.8 * reflect));
 
             // Glints where a facet mirrors the sun towards the viewer.
             const double rx = 2.0 * nz * nx, ry = 2.0 * nz * ny, rz = 2.0 * nz * nz - 1.0;
-            const double spec = std::pow(std::max(0.0, rx * lx + ry * ly + rz * lz), 90.0);
-            c = Rgb::screen(c, Rgb(255, 250, 235) * std::min(1.0, 0.9 * spec));
+            const double spec = std::pow(std::max(0.0, rx * lx + ry * ly + rz * lz), 14.0);
+            c = Rgb::screen(c, Rgb(200, 220, 235) * std::min(1.0, 0.5 * spec));
 
-            // Foam: whitecaps on the crests of the big waves, drawn out along
-            // the wind into streaks, with thinner lace between them.
+            // Foam: whitecaps on the crests of the long waves, drawn out along
+            // the wind into streaks, and old foam drifting in thin lace.
             const double along = px * wx + py * wy;
             const double across = -px * wy + py * wx;
-            const double streak = foamNoise.fbm(along / 110.0, across / 9.0, 5);
-            const double lace = 1.0 - std::fabs(foamNoise.fbm(along / 30.0 + 3.0 * streak, across / 16.0, 4));
-            const double cap = smoothstep(1.2, 2.6, crest.get(x, y) + 1.2 * streak);
-            double foam = cap * smoothstep(0.0, 0.35, streak + 0.15);
-            foam = std::max(foam, 0.55 * smoothstep(0.86, 0.97, lace) * smoothstep(-0.1, 0.3, streak));
-            foam = clamp01(foam * (0.75 + 0.5 * foamNoise.fbm(px / 5.0, py / 5.0, 2)));
+            const double streak = foamNoise.fbm(along / 120.0, across / 14.0, 5);
+            const double cn = (crest.get(x, y) - cmean) / csigma;
+            const double cap = smoothstep(1.45, 2.4, cn + 0.9 * streak);
+            const double lace = 1.0 - std::fabs(foamNoise.fbm(along / 40.0 + 2.0 * streak, across / 20.0, 4));
+            // Whitecaps are patchy, full of holes, not solid blobs.
+            const double patch = foamNoise.fbm(px / 7.0 + 2.0 * warpOf(foamNoise, px, py), py / 7.0, 3);
+            double foam = cap * smoothstep(-0.35, 0.15, patch);
+            // Old foam lies in faint windrows along the wind.
+            foam = std::max(foam, 0.3 * smoothstep(0.8, 0.95, lace) * smoothstep(0.25, 0.6, streak) * smoothstep(-0.2, 0.3, patch));
+            foam = clamp01(foam * (0.8 + 0.4 * foamNoise.fbm(px / 6.0, py / 6.0, 2)));
             // Turquoise glow of bubbles just under the foam.
-            const double halo = smoothstep(0.0, 0.5, foam);
-            c = Rgb::mix(c, Rgb(40, 128, 150), 0.35 * halo);
-            c = Rgb::mix(c, Rgb(232, 240, 244), foam);
+            const double halo = smoothstep(0.0, 0.6, std::max(foam, 0.6 * smoothstep(1.0, 2.2, cn + 0.9 * streak)));
+            c = Rgb::mix(c, Rgb(36, 120, 148), 0.45 * halo);
+            c = Rgb::mix(c, Rgb(228, 238, 242), foam);
 
             row[x] = c.toQRgb(grain.hash01(x, y));
         }

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStringList>
 #include <QVector>
 
@@ -24,7 +25,7 @@ namespace {
 bool save(const QImage &image, const QDir &dir, const QString &name)
 {
     const QString path = dir.filePath(name);
-    if (!dir.mkpath(QFileInfo(path).path()) || !PngFile::write(image, path)) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !PngFile::write(image, path)) {
         std::fprintf(stderr, "vantrel-artgen: cannot write %s\n", qPrintable(path));
         return false;
     }
