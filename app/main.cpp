@@ -1,0 +1,57 @@
+#include "Qt1.h"
+#include "SaverMode.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QSharedPointer>
+#include <QVector>
+
+#include <cstdio>
+
+namespace {
+
+// One saver window per screen, in screen order, each covering its screen. QDesktopWidget
+// numbers the screens the way the rest of the desktop does.
+QT_WARNING_PUSH
+QT_WARNING_DISABLE_DEPRECATED
+void showFullScreenWindows(QVector<QSharedPointer<Qt1>> &windows)
+{
+    QDesktopWidget desktop;
+    const int n = desktop.screenCount();
+    windows.resize(n);
+    for (int i = 0; i < n; ++i) {
+        windows[i] = QSharedPointer<Qt1>(new Qt1);
+        const QRect screen = desktop.screenGeometry(i);
+        windows[i]->move(screen.topLeft());
+        // Without a window manager nobody carries out the full-screen request; a window
+        // that already has its screen's size covers it either way.
+        windows[i]->resize(screen.size());
+        windows[i]->showFullScreen();
+    }
+}
+QT_WARNING_POP
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    QVector<QSharedPointer<Qt1>> fullScreenWindows;
+
+    switch (SaverMode::fromArguments(arguments)) {
+    case SaverMode::FullScreen:
+        showFullScreenWindows(fullScreenWindows);
+        break;
+    case SaverMode::Configuration:
+        std::fprintf(stderr, "vantrel: the settings dialog is not available yet\n");
+        return 2;
+    case SaverMode::Preview:
+        std::fprintf(stderr, "vantrel: the preview is not available yet\n");
+        return 2;
+    }
+
+    const int result = app.exec();
+    fullScreenWindows.clear();
+    return result;
+}

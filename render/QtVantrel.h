@@ -1,0 +1,43 @@
+#ifndef QTVANTREL_H
+#define QTVANTREL_H
+
+#include <QOpenGLTexture>
+#include <QOpenGLWidget>
+#include <QScopedPointer>
+
+class CSea;
+
+// The scene view: a drifting sunset sky behind a fogged, slowly turning sea. Every instance
+// owns its sea, its textures, its GL context and its 25 ms frame timer.
+class QtVantrel : public QOpenGLWidget
+{
+    Q_OBJECT
+
+public:
+    explicit QtVantrel(QWidget *parent = nullptr);
+    ~QtVantrel() override;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+private:
+    void setupProjection();
+    void setupCamera();
+    void loadSettings();
+    void saveSettings();
+
+    double angle;
+    double texOffset;
+    QScopedPointer<QOpenGLTexture> backTexture;
+    QScopedPointer<QOpenGLTexture> seaTexture;
+    QScopedPointer<CSea> sea;
+
+    friend class tst_QtVantrel;
+};
+
+#endif // QTVANTREL_H
