@@ -155,15 +155,16 @@ private slots:
             }
         }
         // Dark blue sky at the top, orange somewhere along the middle, blue-green water at the bottom.
-        const QRgb sky = icon.pixel(1, first + 1);
+        const int side = size / 6; // clear of the rounded corners and of the sun
+        const QRgb sky = icon.pixel(side, first + 1);
         QVERIFY(qBlue(sky) > qRed(sky) && qBlue(sky) > qGreen(sky));
         bool orange = false;
         for (int y = first; y <= last; ++y) {
-            const QRgb p = icon.pixel(1, y);
+            const QRgb p = icon.pixel(side, y);
             orange = orange || (qRed(p) > 200 && qGreen(p) > 90 && qBlue(p) < 100);
         }
         QVERIFY(orange);
-        const QRgb sea = icon.pixel(1, last - 1);
+        const QRgb sea = icon.pixel(side, last - 1);
         QVERIFY(qGreen(sea) > qRed(sea) && qBlue(sea) > qRed(sea));
     }
 };

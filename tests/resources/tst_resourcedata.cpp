@@ -41,7 +41,8 @@ private slots:
         const QResource res(resource);
         QVERIFY(res.isValid());
         QCOMPARE(res.compressionAlgorithm(), QResource::NoCompression);
-        QCOMPARE(res.locale(), QLocale::c());
+        // No locale of its own: found whatever locale asks for it.
+        QVERIFY(QResource(resource, QLocale(QLocale::German, QLocale::Germany)).isValid());
 
         QFile original(QStringLiteral(VANTREL_ART_DIR "/") + file);
         QVERIFY(original.open(QIODevice::ReadOnly));
