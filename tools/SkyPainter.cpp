@@ -139,10 +139,14 @@ QImage SkyPainter::paint()
             // Perspective: clouds nearer the horizon are farther away, so
             // they look flatter and finer.
             const double squash = 1.0 + 1.6 * t * t;
+            // The picture is mirrored about the sun's column and about its
+            // edges; thin the clouds there so the mirror does not draw the eye.
+            const double axis = std::min(Half - px, px);
+            const double thin = std::exp(-(axis / 150.0) * (axis / 150.0));
             const double nh = warped(high, px / 380.0, py * squash / 75.0, 1.4);
-            highField.at(x, y) = smoothstep(0.0, 0.6, nh + coverHigh - 0.62);
+            highField.at(x, y) = smoothstep(0.0, 0.6, nh + coverHigh - 0.62 - 0.45 * thin);
             const double nl = warped(low, px / 260.0 + 40.0, py * squash / 42.0, 1.4);
-            lowField.at(x, y) = smoothstep(0.0, 0.45, nl + coverLow - 0.62);
+            lowField.at(x, y) = smoothstep(0.0, 0.45, nl + coverLow - 0.62 - 0.3 * thin);
         }
     }
 
