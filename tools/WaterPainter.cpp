@@ -171,8 +171,8 @@ QImage WaterPainter::paint()
 
             // Glints where a facet mirrors the sun towards the viewer.
             const double rx = 2.0 * nz * nx, ry = 2.0 * nz * ny, rz = 2.0 * nz * nz - 1.0;
-            const double spec = std::pow(std::max(0.0, rx * lx + ry * ly + rz * lz), 14.0);
-            c = Rgb::screen(c, Rgb(200, 220, 235) * std::min(1.0, 0.5 * spec));
+            const double glint = std::pow(std::max(0.0, rx * lx + ry * ly + rz * lz), 14.0);
+            c = Rgb::screen(c, Rgb(200, 220, 235) * std::min(1.0, 0.5 * glint));
 
             // Foam: whitecaps on the crests of the long waves, drawn out along
             // the wind into streaks, and old foam drifting in thin lace.
