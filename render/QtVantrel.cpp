@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QOpenGLContext>
 #include <QSettings>
 #include <QTime>
 #include <QTimer>
@@ -40,6 +41,8 @@ QtVantrel::QtVantrel(QWidget *parent)
 QtVantrel::~QtVantrel()
 {
     saveSettings();
+    if (context())
+        disconnect(context(), nullptr, this, nullptr);
     // The textures belong to our context: it must be current when they go.
     if (isValid())
         makeCurrent();
@@ -73,7 +76,15 @@ void QtVantrel::initializeGL()
     glFogf(GL_FOG_START, 0.0f);
     glFogf(GL_FOG_END, 125.0f);
 
-    // A new context (re-parenting, for one) needs new textures; the old ones go with reset.
+    // Textures belong to this context: when it goes (re-parenting makes a new one), they are
+    // deleted with it current; deleting them later would reach into a context that no longer exists.
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+        makeCurrent();
+        backTexture.reset();
+        seaTexture.reset();
+        doneCurrent();
+    });
+
     backTexture.reset(new QOpenGLTexture(QImage(QStringLiteral(":/VantrelBack.png")),
                                          QOpenGLTexture::GenerateMipMaps));
     seaTexture.reset(new QOpenGLTexture(QImage(QStringLiteral(":/Vantrel.png")),
