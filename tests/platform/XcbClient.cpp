@@ -1,0 +1,152 @@
+#include "XcbClient.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+XcbClient::XcbClient()
+    : connection(xcb_connect(nullptr, nullptr))
+    , rootWindow(0)
+    , rootVisual(0)
+{
+    if (xcb_connection_has_error(connection))
+        return;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    rootWindow = screen->root;
+    rootVisual = screen->root_visual;
+}
+
+XcbClient::~XcbClient()
+{
+    xcb_disconnect(connection);
+}
+
+bool XcbClient::isConnected() const
+{
+    return rootWindow != 0;
+}
+
+quint32 XcbClient::root() const
+{
+    return rootWindow;
+}
+
+quint32 XcbClient::createWindow(quint32 parent, const QRect &geometry, int borderWidth)
+{
+    const xcb_window_t window = xcb_generate_id(connection);
+    const uint32_t values[] = {0x203040u, 0xc0c0c0u};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, parent, qint16(geometry.x()),
+                      qint16(geometry.y()), quint16(geometry.width()), quint16(geometry.height()),
+                      quint16(borderWidth), XCB_WINDOW_CLASS_INPUT_OUTPUT, rootVisual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL, values);
+    sync();
+    return window;
+}
+
+quint32 XcbClient::createPixmap(const QSize &size)
+{
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_create_pixmap(connection, screen->root_depth, pixmap, rootWindow, quint16(size.width()),
+                      quint16(size.height()));
+    sync();
+    return pixmap;
+}
+
+quint32 XcbClient::unusedId()
+{
+    return xcb_generate_id(connection);
+}
+
+void XcbClient::map(quint32 window)
+{
+    xcb_map_window(connection, window);
+    sync();
+}
+
+void XcbClient::unmap(quint32 window)
+{
+    xcb_unmap_window(connection, window);
+    sync();
+}
+
+void XcbClient::destroy(quint32 window)
+{
+    xcb_destroy_window(connection, window);
+    sync();
+}
+
+void XcbClient::resize(quint32 window, const QSize &size)
+{
+    const uint32_t values[] = {uint32_t(size.width()), uint32_t(size.height())};
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    sync();
+}
+
+quint32 XcbClient::parentOf(quint32 window)
+{
+    xcb_query_tree_reply_t *tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    const quint32 parent = tree ? tree->parent : 0;
+    std::free(tree);
+    return parent;
+}
+
+QList<quint32> XcbClient::childrenOf(quint32 window)
+{
+    QList<quint32> children;
+    xcb_query_tree_reply_t *tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    if (tree) {
+        const xcb_window_t *ids = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+            children.append(ids[i]);
+    }
+    std::free(tree);
+    return children;
+}
+
+QRect XcbClient::geometryOf(quint32 window)
+{
+    xcb_get_geometry_reply_t *geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    QRect rect;
+    if (geometry)
+        rect = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+    std::free(geometry);
+    return rect;
+}
+
+bool XcbClient::isViewable(quint32 window)
+{
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, window), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
+QByteArray XcbClient::grab(quint32 window)
+{
+    const QRect geometry = geometryOf(window);
+    if (geometry.isNull())
+        return QByteArray();
+    xcb_get_image_reply_t *image = xcb_get_image_reply(
+        connection,
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                      quint16(geometry.width()), quint16(geometry.height()), ~0u),
+        nullptr);
+    QByteArray pixels;
+    if (image)
+        pixels = QByteArray(reinterpret_cast<const char *>(xcb_get_image_data(image)),
+                            xcb_get_image_data_length(image));
+    std::free(image);
+    return pixels;
+}
+
+void XcbClient::sync()
+{
+    // A round trip: the reply comes only after everything sent before it is done.
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}

@@ -1,0 +1,54 @@
+#ifndef XCBCLIENT_H
+#define XCBCLIENT_H
+
+#include <QByteArray>
+#include <QList>
+#include <QRect>
+#include <QtGlobal>
+
+struct xcb_connection_t;
+
+// Another X client, as a host program would be: plain windows on a connection of its own.
+// Every request waits until the server has carried it out, so what other connections see
+// next already includes it. Closing the connection takes all its windows with it.
+class XcbClient
+{
+public:
+    XcbClient();
+    ~XcbClient();
+
+    XcbClient(const XcbClient &) = delete;
+    XcbClient &operator=(const XcbClient &) = delete;
+
+    bool isConnected() const;
+    quint32 root() const;
+
+    // An InputOutput window painted in one colour, left unmapped.
+    quint32 createWindow(quint32 parent, const QRect &geometry, int borderWidth = 0);
+    quint32 createPixmap(const QSize &size);
+    // An id from our own range that names nothing, and never will unless we create it.
+    quint32 unusedId();
+
+    void map(quint32 window);
+    void unmap(quint32 window);
+    void destroy(quint32 window);
+    void resize(quint32 window, const QSize &size);
+
+    // 0 when the window does not exist.
+    quint32 parentOf(quint32 window);
+    QList<quint32> childrenOf(quint32 window);
+    // Position in the parent and size without the border; null when it cannot be read.
+    QRect geometryOf(quint32 window);
+    bool isViewable(quint32 window);
+    // The pixels the window shows, children included; empty when it cannot be read.
+    QByteArray grab(quint32 window);
+
+private:
+    void sync();
+
+    xcb_connection_t *connection;
+    quint32 rootWindow;
+    quint32 rootVisual;
+};
+
+#endif // XCBCLIENT_H
