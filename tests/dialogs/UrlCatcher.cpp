@@ -1,0 +1,21 @@
+#include "UrlCatcher.h"
+
+#include <QDesktopServices>
+
+UrlCatcher::UrlCatcher(const QStringList &schemes)
+    : schemes(schemes)
+{
+    for (const QString &scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, this, "handleUrl");
+}
+
+UrlCatcher::~UrlCatcher()
+{
+    for (const QString &scheme : qAsConst(schemes))
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+void UrlCatcher::handleUrl(const QUrl &url)
+{
+    urls.append(url);
+}

@@ -1,0 +1,80 @@
+#include "XdoTool.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+bool XdoTool::available()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
+}
+
+bool XdoTool::run(const QStringList &arguments, QString *output)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(30000))
+        return false;
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+qulonglong XdoTool::findWindow(qint64 pid, const QString &titlePattern)
+{
+    QString output;
+    run({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+         QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), titlePattern},
+        &output);
+    const QStringList ids = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return ids.isEmpty() ? 0 : ids.first().trimmed().toULongLong();
+}
+
+qulonglong XdoTool::waitForWindow(qint64 pid, const QString &titlePattern, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        const qulonglong window = findWindow(pid, titlePattern);
+        if (window || deadline.hasExpired())
+            return window;
+        QTest::qWait(100);
+    }
+}
+
+QRect XdoTool::geometry(qulonglong window)
+{
+    QString output;
+    if (!run({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)},
+             &output))
+        return QRect();
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString name = line.section(QLatin1Char('='), 0, 0);
+        const int value = line.section(QLatin1Char('='), 1).toInt();
+        if (name == QLatin1String("X"))
+            x = value;
+        else if (name == QLatin1String("Y"))
+            y = value;
+        else if (name == QLatin1String("WIDTH"))
+            w = value;
+        else if (name == QLatin1String("HEIGHT"))
+            h = value;
+    }
+    return QRect(x, y, w, h);
+}
+
+bool XdoTool::click(qulonglong window, const QPoint &local)
+{
+    const QString id = QString::number(window);
+    return run({QStringLiteral("windowraise"), id, QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                QStringLiteral("--window"), id, QString::number(local.x()), QString::number(local.y()),
+                QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool XdoTool::key(qulonglong window, const QString &keyName)
+{
+    const QString id = QString::number(window);
+    return run({QStringLiteral("windowraise"), id, QStringLiteral("windowfocus"), QStringLiteral("--sync"), id,
+                QStringLiteral("key"), keyName});
+}

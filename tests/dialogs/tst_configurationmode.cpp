@@ -1,0 +1,81 @@
+#include "QtDialogSettings.h"
+#include "XdoTool.h"
+
+#include <QDialogButtonBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The program started the way the system starts it for configuration: the settings dialog
+// appears, and closing it ends the program cleanly.
+class tst_ConfigurationMode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dialogOpensAndClosingEndsProgram_data();
+    void dialogOpensAndClosingEndsProgram();
+};
+
+void tst_ConfigurationMode::dialogOpensAndClosingEndsProgram_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("useOk");
+    QTest::newRow("no argument, OK") << QStringList() << true;
+    QTest::newRow("no argument, Escape") << QStringList() << false;
+    QTest::newRow("/c, OK") << QStringList{QStringLiteral("/c")} << true;
+    QTest::newRow("/c, Escape") << QStringList{QStringLiteral("/c")} << false;
+    QTest::newRow("/C:1234, OK") << QStringList{QStringLiteral("/C:1234")} << true;
+    QTest::newRow("-c, Escape") << QStringList{QStringLiteral("-c")} << false;
+    QTest::newRow("/c with more") << QStringList{QStringLiteral("/c"), QStringLiteral("99")} << true;
+}
+
+void tst_ConfigurationMode::dialogOpensAndClosingEndsProgram()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, useOk);
+    if (!XdoTool::available())
+        QSKIP("xdotool is not installed (scripts/packages.txt)");
+
+    // Started in a scratch directory so that nothing the program might write lands in the tree.
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    QProcess saver;
+    saver.setWorkingDirectory(scratch.path());
+    saver.start(QStringLiteral(VANTREL_EXECUTABLE), arguments);
+    QVERIFY(saver.waitForStarted(30000));
+    const qulonglong window = XdoTool::waitForWindow(saver.processId(), QStringLiteral("^Settings$"), 30000);
+    if (!window) {
+        saver.kill();
+        saver.waitForFinished();
+        QFAIL("no settings dialog appeared");
+    }
+    QCOMPARE(saver.state(), QProcess::Running);
+
+    if (useOk) {
+        // The OK button's place, from the same dialog built here with the same toolkit.
+        QtDialogSettings twin;
+        twin.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&twin));
+        QCOMPARE(XdoTool::geometry(window).size(), twin.size());
+        QPushButton *ok = twin.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        const QPoint centre = ok->mapTo(&twin, ok->rect().center());
+        twin.hide();
+        QVERIFY(XdoTool::click(window, centre));
+    } else {
+        QVERIFY(XdoTool::key(window, QStringLiteral("Escape")));
+    }
+
+    const bool ended = saver.waitForFinished(30000);
+    if (!ended) {
+        saver.kill();
+        saver.waitForFinished();
+    }
+    QVERIFY2(ended, "closing the dialog did not end the program");
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.exitCode(), 0);
+}
+
+QTEST_MAIN(tst_ConfigurationMode)
+#include "tst_configurationmode.moc"
