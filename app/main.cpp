@@ -1,4 +1,5 @@
 #include "Qt1.h"
+#include "QtDialogSettings.h"
 #include "SaverMode.h"
 
 #include <QApplication>
@@ -38,20 +39,25 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     QVector<QSharedPointer<Qt1>> fullScreenWindows;
+    QtDialogSettings *settingsDialog = nullptr;
 
     switch (SaverMode::fromArguments(arguments)) {
     case SaverMode::FullScreen:
         showFullScreenWindows(fullScreenWindows);
         break;
     case SaverMode::Configuration:
-        std::fprintf(stderr, "vantrel: the settings dialog is not available yet\n");
-        return 2;
+        settingsDialog = new QtDialogSettings;
+        settingsDialog->show();
+        break;
     case SaverMode::Preview:
         std::fprintf(stderr, "vantrel: the preview is not available yet\n");
         return 2;
     }
 
     const int result = app.exec();
+    // The dialog goes before any other window, while the application is still whole.
+    delete settingsDialog;
+    settingsDialog = nullptr;
     fullScreenWindows.clear();
     return result;
 }
