@@ -1,0 +1,110 @@
+// Frames of the scene view under the real toolkit and GL, beside an empty GL widget of the
+// same size (the floor set by the toolkit and the rasteriser). Prints, per size: frames per
+// second when painting back to back, the process's CPU milliseconds per frame (all threads:
+// ours, the sea's workers and the rasteriser's), and the rate the 25 ms timer alone reaches.
+#include "QtVantrel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
+#include <QTest>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+class EmptyView : public QOpenGLWidget
+{
+protected:
+    void paintGL() override { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+};
+
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+struct Rate
+{
+    double fps;
+    double cpuMsPerFrame;
+};
+
+// Paints `frames` frames back to back: each swap asks for the next paint at once.
+Rate fullRate(QOpenGLWidget &view, int frames)
+{
+    int count = 0;
+    QMetaObject::Connection c = QObject::connect(&view, &QOpenGLWidget::frameSwapped, &view, [&] {
+        ++count;
+        view.update();
+    });
+    QTest::qWait(300); // warm up: textures, caches, first frames
+    count = 0;
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    view.update();
+    while (count < frames)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const double seconds = wall.nsecsElapsed() * 1e-9;
+    const double cpu = cpuSeconds() - cpu0;
+    QObject::disconnect(c);
+    return {count / seconds, cpu * 1000.0 / count};
+}
+
+// Frames that the view's own timer produces in `ms` milliseconds.
+Rate timerRate(QOpenGLWidget &view, int ms)
+{
+    int count = 0;
+    QMetaObject::Connection c = QObject::connect(&view, &QOpenGLWidget::frameSwapped, &view, [&] { ++count; });
+    const double cpu0 = cpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    QTest::qWait(ms);
+    const double seconds = wall.nsecsElapsed() * 1e-9;
+    const double cpu = cpuSeconds() - cpu0;
+    QObject::disconnect(c);
+    return {count / seconds, count ? cpu * 1000.0 / count : 0.0};
+}
+
+void place(QWidget &w, const QSize &size)
+{
+    w.setWindowFlags(Qt::FramelessWindowHint);
+    w.setGeometry(QRect(QPoint(0, 0), size));
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        std::fprintf(stderr, "window not exposed\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int frames = argc > 1 ? atoi(argv[1]) : 200;
+    std::printf("%-10s %12s %14s %12s %14s %12s %14s\n", "size", "view fps", "view cpu ms", "empty fps",
+                "empty cpu ms", "timer fps", "timer cpu ms");
+    for (const QSize size : {QSize(64, 64), QSize(288, 192), QSize(1280, 720), QSize(1920, 1080)}) {
+        Rate view, timed, empty;
+        {
+            QtVantrel v;
+            place(v, size);
+            view = fullRate(v, frames);
+            timed = timerRate(v, 3000);
+        }
+        {
+            EmptyView e;
+            place(e, size);
+            empty = fullRate(e, frames);
+        }
+        std::printf("%-10s %12.1f %14.2f %12.1f %14.2f %12.1f %14.2f\n",
+                    qPrintable(QString("%1x%2").arg(size.width()).arg(size.height())), view.fps,
+                    view.cpuMsPerFrame, empty.fps, empty.cpuMsPerFrame, timed.fps, timed.cpuMsPerFrame);
+        std::fflush(stdout);
+    }
+    return 0;
+}
