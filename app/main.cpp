@@ -1,5 +1,6 @@
 #include "Qt1.h"
 #include "QtDialogSettings.h"
+#include "Qt2.h"
 #include "SaverMode.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ int main(int argc, char *argv[])
     const QStringList arguments = QCoreApplication::arguments();
     QVector<QSharedPointer<Qt1>> fullScreenWindows;
     QtDialogSettings *settingsDialog = nullptr;
+    Qt2 *preview = nullptr;
 
     switch (SaverMode::fromArguments(arguments)) {
     case SaverMode::FullScreen:
@@ -49,15 +51,29 @@ int main(int argc, char *argv[])
         settingsDialog = new QtDialogSettings;
         settingsDialog->show();
         break;
-    case SaverMode::Preview:
-        std::fprintf(stderr, "vantrel: the preview is not available yet\n");
-        return 2;
+    case SaverMode::Preview: {
+        // Without a window to draw in there is nothing to show, and nothing would ever end
+        // the event loop: say so and stop.
+        if (arguments.size() < 3) {
+            std::fprintf(stderr, "vantrel: %s needs the handle of the window to draw in\n",
+                         qPrintable(arguments.at(1)));
+            return 2;
+        }
+        // Not a decimal number within 32 bits gives 0, a handle that names no window.
+        // Handles are 32-bit values; going through quint32 keeps negative numbers defined.
+        const int number = arguments.at(2).toInt(nullptr, 10);
+        const HWND handle = reinterpret_cast<HWND>(quintptr(quint32(number)));
+        preview = new Qt2(handle);
+        preview->show();
+        break;
+    }
     }
 
     const int result = app.exec();
     // The dialog goes before any other window, while the application is still whole.
     delete settingsDialog;
     settingsDialog = nullptr;
+    delete preview;
     fullScreenWindows.clear();
     return result;
 }

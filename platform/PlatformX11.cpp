@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include <QGuiApplication>
+
 #include <xcb/xcb.h>
 
 #include <atomic>
@@ -74,6 +76,10 @@ bool Platform::setParent(WId child, HWND host)
     xcb_connection_t *c = connection();
     if (!c || !toWindow(child, &childWindow) || !toWindow(host, &hostWindow))
         return false;
+    // The child is usually Qt's own window, just created on Qt's connection; the server
+    // may not have seen that request yet when ours arrives on another connection.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::sync();
     // The child goes to the top-left corner of the host's client area; checking the
     // request also flushes it, so the server has done it when we return.
     xcb_generic_error_t *error =

@@ -9,6 +9,12 @@ XcbClient::XcbClient()
     , rootWindow(0)
     , rootVisual(0)
 {
+    // The tests start and end child processes; a SIGCHLD in the middle of the handshake
+    // breaks the connection, so try again a few times.
+    for (int attempt = 0; attempt < 5 && xcb_connection_has_error(connection); ++attempt) {
+        xcb_disconnect(connection);
+        connection = xcb_connect(nullptr, nullptr);
+    }
     if (xcb_connection_has_error(connection))
         return;
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
@@ -125,6 +131,15 @@ bool XcbClient::isViewable(quint32 window)
     const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attributes);
     return viewable;
+}
+
+quint32 XcbClient::childUnderPointer(quint32 window)
+{
+    xcb_query_pointer_reply_t *pointer =
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr);
+    const quint32 child = pointer ? pointer->child : 0;
+    std::free(pointer);
+    return child;
 }
 
 QByteArray XcbClient::grab(quint32 window)

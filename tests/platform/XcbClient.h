@@ -40,6 +40,8 @@ public:
     // Position in the parent and size without the border; null when it cannot be read.
     QRect geometryOf(quint32 window);
     bool isViewable(quint32 window);
+    // The child of `window` that holds the pointer; 0 when there is none.
+    quint32 childUnderPointer(quint32 window);
     // The pixels the window shows, children included; empty when it cannot be read.
     QByteArray grab(quint32 window);
 

@@ -1,0 +1,33 @@
+#include "Qt2.h"
+
+#include <QRect>
+#include <QTimer>
+
+Qt2::Qt2(const HWND &hostWindow, QWidget *parent)
+    : QtVantrel(parent)
+{
+    setWindowFlags(Qt::FramelessWindowHint);
+    this->hostWindow = hostWindow;
+    // winId() creates the native window now, so it can live inside the host before it is
+    // ever shown. Qt is not told: for Qt the preview stays a top-level window.
+    Platform::setParent(winId(), this->hostWindow);
+
+    // The host's size is taken once; the host program keeps its preview area fixed.
+    // A handle that names no window has no size to give, and the first tick closes the
+    // preview anyway: until then it shows at the size the view would choose itself.
+    QRect rect;
+    const bool hostHasSize = Platform::clientRect(this->hostWindow, &rect);
+    move(0, 0);
+    resize(hostHasSize ? rect.size() : sizeHint());
+
+    QTimer *timer = new QTimer(this);
+    connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()));
+    timer->start(1000);
+}
+
+void Qt2::slotTimer()
+{
+    // The host program hides its preview area (or goes away) when it no longer wants us.
+    if (!Platform::isWindowVisible(hostWindow))
+        close();
+}

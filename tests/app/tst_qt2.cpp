@@ -1,0 +1,258 @@
+#include "Platform.h"
+#include "Qt2.h"
+#include "XcbClient.h"
+
+#include <QMetaMethod>
+#include <QTimer>
+#include <QtTest>
+
+// The preview window inside a host window that another X client owns.
+class tst_Qt2 : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Loss { UnmapHost, UnmapAncestor, DestroyHost, DestroyAncestor };
+    Q_ENUM(Loss)
+
+private slots:
+    void init();
+    void cleanup();
+
+    void metaObjectOfItsOwn();
+    void coversTheHostsClientArea_data();
+    void coversTheHostsClientArea();
+    void watchesOnceASecond();
+    void keepsAnimatingWhileTheHostIsVisible();
+    void closesWhenTheHostIsGone_data();
+    void closesWhenTheHostIsGone();
+    void keepsTheFirstSize_data();
+    void keepsTheFirstSize();
+    void handleThatNamesNoWindow_data();
+    void handleThatNamesNoWindow();
+    void leavesTheSystemAndCursorAlone();
+
+private:
+    // A mapped top-level host of `size` at (100, 100), inside `outer` when asked for.
+    quint32 makeHost(const QSize &size, bool nested = false, int border = 0);
+    // Shows a preview for `host` and waits until the server has it inside the host.
+    void startPreview(HWND host);
+
+    QScopedPointer<XcbClient> x;
+    QScopedPointer<Qt2> preview;
+    quint32 outer = 0;
+};
+
+void tst_Qt2::init()
+{
+    x.reset(new XcbClient);
+    QVERIFY2(x->isConnected(), "needs an X display");
+    outer = 0;
+}
+
+void tst_Qt2::cleanup()
+{
+    preview.reset();
+    // Qt sends its own teardown later; the host must still be there to take it.
+    QTest::qWait(20);
+    x.reset();
+}
+
+quint32 tst_Qt2::makeHost(const QSize &size, bool nested, int border)
+{
+    quint32 parent = x->root();
+    if (nested) {
+        outer = x->createWindow(x->root(), QRect(QPoint(80, 80), size + QSize(100, 100)));
+        x->map(outer);
+        parent = outer;
+    }
+    const quint32 host = x->createWindow(parent, QRect(QPoint(20, 20), size), border);
+    x->map(host);
+    return host;
+}
+
+void tst_Qt2::startPreview(HWND host)
+{
+    preview.reset(new Qt2(host));
+    preview->show();
+    QVERIFY(QTest::qWaitForWindowExposed(preview.data()));
+}
+
+void tst_Qt2::metaObjectOfItsOwn()
+{
+    const HWND none = 0;
+    Qt2 window(none);
+    QCOMPARE(window.metaObject()->className(), "Qt2");
+    QCOMPARE(window.metaObject()->superClass()->className(), "QtVantrel");
+    QVERIFY(window.qt_metacast("Qt2"));
+    const int slot = window.metaObject()->indexOfSlot("slotTimer()");
+    QVERIFY(slot >= window.metaObject()->methodOffset());
+    QCOMPARE(window.metaObject()->method(slot).access(), QMetaMethod::Private);
+    QCOMPARE(window.metaObject()->methodCount() - window.metaObject()->methodOffset(), 1);
+    QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QVERIFY(window.isWindow());
+    QVERIFY(!window.parentWidget());
+}
+
+void tst_Qt2::coversTheHostsClientArea_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("nested");
+    QTest::addColumn<int>("border");
+
+    QTest::newRow("top-level host") << QSize(320, 240) << false << 0;
+    QTest::newRow("host inside another window") << QSize(152, 112) << true << 0;
+    QTest::newRow("host with a border") << QSize(400, 300) << false << 6;
+}
+
+void tst_Qt2::coversTheHostsClientArea()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, nested);
+    QFETCH(int, border);
+
+    const quint32 host = makeHost(size, nested, border);
+    startPreview(host);
+    const quint32 own = quint32(preview->winId());
+
+    QCOMPARE(x->parentOf(own), host);
+    QCOMPARE(x->childrenOf(host), QList<quint32>() << own);
+    QCOMPARE(preview->size(), size);
+    QCOMPARE(x->geometryOf(own), QRect(QPoint(0, 0), size));
+    QVERIFY(x->isViewable(own));
+    // Qt learns of the new parent only through the server's notices; whatever it makes of
+    // them must not move the preview out of the corner.
+    QTest::qWait(300);
+    QCOMPARE(x->geometryOf(own), QRect(QPoint(0, 0), size));
+    QCOMPARE(x->parentOf(own), host);
+}
+
+void tst_Qt2::watchesOnceASecond()
+{
+    const quint32 host = makeHost(QSize(200, 150));
+    preview.reset(new Qt2(host));
+    QList<QTimer *> watches;
+    for (QTimer *timer : preview->findChildren<QTimer *>()) {
+        if (timer->interval() == 1000)
+            watches << timer;
+    }
+    QCOMPARE(watches.size(), 1);
+    QVERIFY(watches.first()->isActive());
+    QVERIFY(!watches.first()->isSingleShot());
+}
+
+void tst_Qt2::keepsAnimatingWhileTheHostIsVisible()
+{
+    const quint32 host = makeHost(QSize(320, 240));
+    // The host alone, in its own background colour.
+    const QByteArray empty = x->grab(host);
+    QVERIFY(!empty.isEmpty());
+    startPreview(host);
+    QTRY_VERIFY(x->grab(host) != empty);
+    const QByteArray first = x->grab(host);
+    QTRY_VERIFY(x->grab(host) != first);
+
+    QTest::qWait(2500);
+    QVERIFY(preview->isVisible());
+    const QByteArray later = x->grab(host);
+    QTRY_VERIFY(x->grab(host) != later);
+}
+
+void tst_Qt2::closesWhenTheHostIsGone_data()
+{
+    QTest::addColumn<Loss>("loss");
+    QTest::newRow("host unmapped") << UnmapHost;
+    QTest::newRow("ancestor unmapped") << UnmapAncestor;
+    QTest::newRow("host destroyed") << DestroyHost;
+    QTest::newRow("ancestor destroyed") << DestroyAncestor;
+}
+
+void tst_Qt2::closesWhenTheHostIsGone()
+{
+    QFETCH(Loss, loss);
+    const quint32 host = makeHost(QSize(240, 180), true);
+    startPreview(host);
+    // Past the first tick: a visible host keeps it open.
+    QTest::qWait(1200);
+    QVERIFY(preview->isVisible());
+
+    switch (loss) {
+    case UnmapHost:
+        x->unmap(host);
+        break;
+    case UnmapAncestor:
+        x->unmap(outer);
+        break;
+    case DestroyHost:
+        x->destroy(host);
+        break;
+    case DestroyAncestor:
+        x->destroy(outer);
+        break;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!preview->isVisible(), 2500);
+}
+
+void tst_Qt2::keepsTheFirstSize_data()
+{
+    QTest::addColumn<QSize>("later");
+    QTest::newRow("host grows") << QSize(500, 400);
+    QTest::newRow("host shrinks") << QSize(100, 80);
+}
+
+void tst_Qt2::keepsTheFirstSize()
+{
+    QFETCH(QSize, later);
+    const QSize first(300, 200);
+    const quint32 host = makeHost(first);
+    startPreview(host);
+    const quint32 own = quint32(preview->winId());
+
+    x->resize(host, later);
+    // Across a tick of the watch.
+    QTest::qWait(1500);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->size(), first);
+    QCOMPARE(x->geometryOf(own), QRect(QPoint(0, 0), first));
+    QCOMPARE(x->parentOf(own), host);
+}
+
+void tst_Qt2::handleThatNamesNoWindow_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("0") << 0;
+    QTest::newRow("id that names nothing") << 1;
+    QTest::newRow("destroyed window") << 2;
+    QTest::newRow("all ones") << 3;
+}
+
+void tst_Qt2::handleThatNamesNoWindow()
+{
+    QFETCH(int, kind);
+    HWND handle = 0;
+    if (kind == 1)
+        handle = x->unusedId();
+    if (kind == 2) {
+        handle = makeHost(QSize(200, 100));
+        x->destroy(quint32(handle));
+    }
+    if (kind == 3)
+        handle = 0xffffffffu;
+
+    startPreview(handle);
+    QCOMPARE(preview->size(), preview->sizeHint());
+    QVERIFY(preview->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!preview->isVisible(), 2500);
+}
+
+void tst_Qt2::leavesTheSystemAndCursorAlone()
+{
+    const quint32 host = makeHost(QSize(200, 150));
+    startPreview(host);
+    QVERIFY(!Platform::screenSaverRunning());
+    QVERIFY(!preview->testAttribute(Qt::WA_SetCursor));
+    QVERIFY(!preview->hasMouseTracking());
+}
+
+QTEST_MAIN(tst_Qt2)
+#include "tst_qt2.moc"

@@ -1,0 +1,308 @@
+#include "XcbClient.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+// The program in preview mode, started as the host program would start it, drawing into a
+// window that this test owns as another X client.
+class tst_Qt2Preview : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Loss { UnmapHost, UnmapAncestor, DestroyHost, DestroyAncestor };
+    Q_ENUM(Loss)
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void becomesAChildCoveringTheHost_data();
+    void becomesAChildCoveringTheHost();
+    void keepsAnimatingWhileTheHostIsVisible();
+    void endsWhenTheHostIsGone_data();
+    void endsWhenTheHostIsGone();
+    void keepsTheFirstSize();
+    void ignoresInput_data();
+    void ignoresInput();
+    void handleThatNamesNoWindow_data();
+    void handleThatNamesNoWindow();
+    void missingHandle_data();
+    void missingHandle();
+
+private:
+    // A mapped host of `size` inside a mapped outer window at (200, 150) on the root.
+    quint32 makeHost(const QSize &size);
+    // Starts `vantrel /p host` and waits until its window sits viewable inside the host.
+    quint32 startPreview(quint32 host);
+    QString xdotool(const QStringList &arguments);
+
+    QScopedPointer<XcbClient> x;
+    QScopedPointer<QProcess> program;
+    quint32 outer = 0;
+};
+
+void tst_Qt2Preview::initTestCase()
+{
+    QVERIFY2(XcbClient().isConnected(), "needs an X display");
+}
+
+void tst_Qt2Preview::init()
+{
+    x.reset(new XcbClient);
+    QVERIFY(x->isConnected());
+    program.reset(new QProcess);
+    program->setProgram(QStringLiteral(VANTREL_EXECUTABLE));
+    program->setProcessChannelMode(QProcess::SeparateChannels);
+}
+
+void tst_Qt2Preview::cleanup()
+{
+    if (program->state() != QProcess::NotRunning) {
+        program->kill();
+        program->waitForFinished(5000);
+    }
+    program.reset();
+    x.reset();
+}
+
+quint32 tst_Qt2Preview::makeHost(const QSize &size)
+{
+    outer = x->createWindow(x->root(), QRect(QPoint(200, 150), size + QSize(60, 60)));
+    x->map(outer);
+    const quint32 host = x->createWindow(outer, QRect(QPoint(30, 30), size));
+    x->map(host);
+    return host;
+}
+
+quint32 tst_Qt2Preview::startPreview(quint32 host)
+{
+    program->setArguments(QStringList() << QStringLiteral("/p") << QString::number(host));
+    program->start();
+    if (!program->waitForStarted(10000))
+        return 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000 && program->state() == QProcess::Running) {
+        const QList<quint32> children = x->childrenOf(host);
+        if (children.size() == 1 && x->isViewable(children.first()))
+            return children.first();
+        QTest::qWait(50);
+    }
+    qWarning("no preview in the host; the program said: %s",
+             program->readAllStandardError().constData());
+    return 0;
+}
+
+QString tst_Qt2Preview::xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromLocal8Bit(tool.readAllStandardError());
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+void tst_Qt2Preview::becomesAChildCoveringTheHost_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("152x112") << QSize(152, 112);
+    QTest::newRow("400x300") << QSize(400, 300);
+}
+
+void tst_Qt2Preview::becomesAChildCoveringTheHost()
+{
+    QFETCH(QSize, size);
+    const quint32 host = makeHost(size);
+    const quint32 preview = startPreview(host);
+    QVERIFY(preview);
+    QCOMPARE(x->parentOf(preview), host);
+    QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), size));
+    // Once the program has settled, it is still in the corner at the same size.
+    QTest::qWait(1500);
+    QCOMPARE(x->parentOf(preview), host);
+    QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), size));
+    QCOMPARE(program->state(), QProcess::Running);
+}
+
+void tst_Qt2Preview::keepsAnimatingWhileTheHostIsVisible()
+{
+    const quint32 host = makeHost(QSize(320, 240));
+    const QByteArray empty = x->grab(host);
+    QVERIFY(!empty.isEmpty());
+    QVERIFY(startPreview(host));
+    QTRY_VERIFY_WITH_TIMEOUT(x->grab(host) != empty, 10000);
+    const QByteArray first = x->grab(host);
+    QTRY_VERIFY(x->grab(host) != first);
+
+    QTest::qWait(3000);
+    QCOMPARE(program->state(), QProcess::Running);
+    const QByteArray later = x->grab(host);
+    QTRY_VERIFY(x->grab(host) != later);
+}
+
+void tst_Qt2Preview::endsWhenTheHostIsGone_data()
+{
+    QTest::addColumn<Loss>("loss");
+    QTest::newRow("host unmapped") << UnmapHost;
+    QTest::newRow("ancestor unmapped") << UnmapAncestor;
+    QTest::newRow("host destroyed") << DestroyHost;
+    QTest::newRow("ancestor destroyed") << DestroyAncestor;
+}
+
+void tst_Qt2Preview::endsWhenTheHostIsGone()
+{
+    QFETCH(Loss, loss);
+    const quint32 host = makeHost(QSize(240, 180));
+    QVERIFY(startPreview(host));
+    // Past a tick: the visible host keeps the program running.
+    QTest::qWait(1200);
+    QCOMPARE(program->state(), QProcess::Running);
+
+    switch (loss) {
+    case UnmapHost:
+        x->unmap(host);
+        break;
+    case UnmapAncestor:
+        x->unmap(outer);
+        break;
+    case DestroyHost:
+        x->destroy(host);
+        break;
+    case DestroyAncestor:
+        x->destroy(outer);
+        break;
+    }
+    QVERIFY(program->waitForFinished(2500));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+}
+
+void tst_Qt2Preview::keepsTheFirstSize()
+{
+    const QSize first(300, 200);
+    const quint32 host = makeHost(first);
+    const quint32 preview = startPreview(host);
+    QVERIFY(preview);
+
+    x->resize(host, QSize(600, 450));
+    QTest::qWait(1500);
+    QCOMPARE(program->state(), QProcess::Running);
+    QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), first));
+
+    x->resize(host, QSize(120, 90));
+    QTest::qWait(1500);
+    QCOMPARE(program->state(), QProcess::Running);
+    QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), first));
+    QCOMPARE(x->parentOf(preview), host);
+}
+
+void tst_Qt2Preview::ignoresInput_data()
+{
+    // Each entry is one xdotool command, run with the pointer over the preview's middle.
+    QTest::addColumn<QList<QStringList>>("commands");
+
+    QList<QStringList> clicks;
+    clicks << (QStringList() << "click" << "1") << (QStringList() << "click" << "3")
+           << (QStringList() << "click" << "2") << (QStringList() << "click" << "--repeat"
+                                                                  << "2" << "1");
+    QTest::newRow("clicks") << clicks;
+
+    QList<QStringList> keys;
+    keys << (QStringList() << "key" << "a") << (QStringList() << "key" << "Escape")
+         << (QStringList() << "key" << "space") << (QStringList() << "key" << "Return");
+    QTest::newRow("keys") << keys;
+
+    // More moves than the full-screen saver absorbs before it ends.
+    QList<QStringList> moves;
+    for (int i = 0; i < 20; ++i)
+        moves << (QStringList() << "mousemove_relative" << "--sync" << "--"
+                                << QString::number(i % 2 ? -3 : 4) << QString::number(2));
+    QTest::newRow("mouse movement") << moves;
+}
+
+void tst_Qt2Preview::ignoresInput()
+{
+    QFETCH(QList<QStringList>, commands);
+    const QSize size(320, 240);
+    const quint32 host = makeHost(size);
+    const quint32 preview = startPreview(host);
+    QVERIFY(preview);
+
+    // The host sits at (200 + 30, 150 + 30) on the screen; aim at the preview's middle.
+    const QPoint middle = QPoint(230, 180) + QPoint(size.width() / 2, size.height() / 2);
+    QCOMPARE(xdotool(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
+                                   << QString::number(middle.y())),
+             QString());
+    // The events go to the preview: it is under the pointer and has the keyboard.
+    QCOMPARE(x->childUnderPointer(host), preview);
+    QCOMPARE(xdotool(QStringList() << "windowfocus" << "--sync" << QString::number(preview)),
+             QString());
+    QCOMPARE(xdotool(QStringList() << "getwindowfocus"), QString::number(preview));
+
+    for (const QStringList &command : commands)
+        QCOMPARE(xdotool(command), QString());
+
+    QTest::qWait(1500);
+    QCOMPARE(program->state(), QProcess::Running);
+    QCOMPARE(x->parentOf(preview), host);
+    QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), size));
+    QVERIFY(x->isViewable(preview));
+}
+
+void tst_Qt2Preview::handleThatNamesNoWindow_data()
+{
+    QTest::addColumn<QString>("handle");
+    QTest::newRow("12ab") << "12ab";
+    QTest::newRow("4294967295") << "4294967295";
+    QTest::newRow("0") << "0";
+    QTest::newRow("-7") << "-7";
+    QTest::newRow("99999999999") << "99999999999";
+    QTest::newRow("empty") << "";
+}
+
+void tst_Qt2Preview::handleThatNamesNoWindow()
+{
+    QFETCH(QString, handle);
+    QElapsedTimer clock;
+    clock.start();
+    program->setArguments(QStringList() << QStringLiteral("/p") << handle);
+    program->start();
+    QVERIFY(program->waitForFinished(10000));
+    // It shows until the first look at the host, a second after it was built.
+    QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+}
+
+void tst_Qt2Preview::missingHandle_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("/p") << "/p";
+    QTest::newRow("/P") << "/P";
+    QTest::newRow("one character") << "x";
+}
+
+void tst_Qt2Preview::missingHandle()
+{
+    QFETCH(QString, mode);
+    program->setArguments(QStringList() << mode);
+    program->start();
+    QVERIFY(program->waitForFinished(10000));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 2);
+    // Qt may add notes of its own about the environment; ours is one line.
+    const QStringList lines =
+        QString::fromLocal8Bit(program->readAllStandardError()).split(QLatin1Char('\n'));
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^vantrel"))),
+             QStringList() << QStringLiteral("vantrel: %1 needs the handle of the window to draw in")
+                                  .arg(mode));
+    QCOMPARE(lines.last(), QString());
+    QCOMPARE(program->readAllStandardOutput(), QByteArray());
+}
+
+QTEST_MAIN(tst_Qt2Preview)
+#include "tst_qt2preview.moc"
