@@ -4,6 +4,7 @@
 #include "QtRunnableSea.h"
 
 #include <QThread>
+#include <QVarLengthArray>
 #include <QThreadPool>
 #include <qopengl.h>
 
@@ -122,7 +123,7 @@ void CSea::computeRows(const int &first, const int &last)
     const int n = gridSize;
     const int points = n * n;
     const double scale = 3.0 / waves.size();
-    QVector<double> sums(n);
+    QVarLengthArray<double, 128> sums(n);
     double *sum = sums.data();
     for (int i = first; i < last; ++i) {
         std::fill(sum, sum + n, 0.0);
