@@ -1,5 +1,7 @@
 #include "QtDialogAbout.h"
 
+#include "DialogFrame.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -68,16 +70,7 @@ QtDialogAbout::QtDialogAbout(QWidget *parent)
 
     QDialogButtonBox *buttonBox = new QDialogButtonBox(Qt::Horizontal, this);
     buttonBox->addButton(QDialogButtonBox::Ok);
-    QPushButton *pushButtonOk = buttonBox->button(QDialogButtonBox::Ok);
-    pushButtonOk->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogOkButton));
-    connect(pushButtonOk, SIGNAL(clicked()), this, SLOT(close()));
-
-    QGridLayout *layout = new QGridLayout(this);
-    layout->addWidget(groupBox);
-    layout->addWidget(buttonBox);
-
-    adjustSize();
-    setFixedSize(size());
+    DialogFrame::finish(this, groupBox, buttonBox);
 }
 
 QtDialogAbout::~QtDialogAbout() = default;

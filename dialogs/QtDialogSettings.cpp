@@ -1,5 +1,6 @@
 #include "QtDialogSettings.h"
 
+#include "DialogFrame.h"
 #include "QtDialogAbout.h"
 #include "QtVantrel.h"
 
@@ -27,24 +28,14 @@ QtDialogSettings::QtDialogSettings(QWidget *parent)
     buttonBox->addButton(QDialogButtonBox::Ok);
 
     QPushButton *pushButtonAbout = new QPushButton(tr("About..."), buttonBox);
+    // Set by hand so that it shows whatever the style does with dialog buttons.
     pushButtonAbout->setIcon(QApplication::style()->standardIcon(QStyle::SP_FileDialogInfoView));
     connect(pushButtonAbout, SIGNAL(clicked()), this, SLOT(slotPushButtonAbout()));
     buttonBox->addButton(pushButtonAbout, QDialogButtonBox::ActionRole);
 
-    // The icons are set by hand so that they show whether or not the style puts icons on
-    // dialog buttons itself.
-    QPushButton *pushButtonOk = buttonBox->button(QDialogButtonBox::Ok);
-    pushButtonOk->setIcon(QApplication::style()->standardIcon(QStyle::SP_DialogOkButton));
-    connect(pushButtonOk, SIGNAL(clicked()), this, SLOT(close()));
-
-    QGridLayout *layout = new QGridLayout(this);
-    layout->addWidget(groupBox);
-    layout->addWidget(buttonBox);
-
     // The natural size is the preview's size hint plus the frame and the button row; it
     // scales with the screen's DPI through that hint and stays fixed.
-    adjustSize();
-    setFixedSize(size());
+    DialogFrame::finish(this, groupBox, buttonBox);
 }
 
 QtDialogSettings::~QtDialogSettings() = default;

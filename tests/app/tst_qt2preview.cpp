@@ -234,6 +234,8 @@ void tst_Qt2Preview::ignoresInput()
 
     // The host sits at (200 + 30, 150 + 30) on the screen; aim at the preview's middle.
     const QPoint middle = QPoint(230, 180) + QPoint(size.width() / 2, size.height() / 2);
+    // From elsewhere first: a synced move to where the pointer already is would wait in vain.
+    QCOMPARE(xdotool(QStringList() << "mousemove" << "0" << "0"), QString());
     QCOMPARE(xdotool(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
                                    << QString::number(middle.y())),
              QString());

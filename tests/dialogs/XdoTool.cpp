@@ -67,7 +67,9 @@ QRect XdoTool::geometry(qulonglong window)
 bool XdoTool::click(qulonglong window, const QPoint &local)
 {
     const QString id = QString::number(window);
-    return run({QStringLiteral("windowraise"), id, QStringLiteral("mousemove"), QStringLiteral("--sync"),
+    // From the corner first: a synced move to where the pointer already is would wait in vain.
+    return run({QStringLiteral("windowraise"), id, QStringLiteral("mousemove"), QStringLiteral("0"),
+                QStringLiteral("0"), QStringLiteral("mousemove"), QStringLiteral("--sync"),
                 QStringLiteral("--window"), id, QString::number(local.x()), QString::number(local.y()),
                 QStringLiteral("click"), QStringLiteral("1")});
 }
