@@ -12,8 +12,6 @@ class tst_Qt2 : public QObject
     Q_OBJECT
 
 public:
-    enum Loss { UnmapHost, UnmapAncestor, DestroyHost, DestroyAncestor };
-    Q_ENUM(Loss)
 
 private slots:
     void init();
@@ -160,36 +158,19 @@ void tst_Qt2::keepsAnimatingWhileTheHostIsVisible()
 
 void tst_Qt2::closesWhenTheHostIsGone_data()
 {
-    QTest::addColumn<Loss>("loss");
-    QTest::newRow("host unmapped") << UnmapHost;
-    QTest::newRow("ancestor unmapped") << UnmapAncestor;
-    QTest::newRow("host destroyed") << DestroyHost;
-    QTest::newRow("ancestor destroyed") << DestroyAncestor;
+    XcbClient::addHostLossRows();
 }
 
 void tst_Qt2::closesWhenTheHostIsGone()
 {
-    QFETCH(Loss, loss);
+    QFETCH(int, loss);
     const quint32 host = makeHost(QSize(240, 180), true);
     startPreview(host);
     // Past the first tick: a visible host keeps it open.
     QTest::qWait(1200);
     QVERIFY(preview->isVisible());
 
-    switch (loss) {
-    case UnmapHost:
-        x->unmap(host);
-        break;
-    case UnmapAncestor:
-        x->unmap(outer);
-        break;
-    case DestroyHost:
-        x->destroy(host);
-        break;
-    case DestroyAncestor:
-        x->destroy(outer);
-        break;
-    }
+    x->loseHost(host, outer, loss);
     QTRY_VERIFY_WITH_TIMEOUT(!preview->isVisible(), 2500);
 }
 

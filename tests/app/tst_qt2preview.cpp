@@ -12,8 +12,6 @@ class tst_Qt2Preview : public QObject
     Q_OBJECT
 
 public:
-    enum Loss { UnmapHost, UnmapAncestor, DestroyHost, DestroyAncestor };
-    Q_ENUM(Loss)
 
 private slots:
     void initTestCase();
@@ -146,36 +144,19 @@ void tst_Qt2Preview::keepsAnimatingWhileTheHostIsVisible()
 
 void tst_Qt2Preview::endsWhenTheHostIsGone_data()
 {
-    QTest::addColumn<Loss>("loss");
-    QTest::newRow("host unmapped") << UnmapHost;
-    QTest::newRow("ancestor unmapped") << UnmapAncestor;
-    QTest::newRow("host destroyed") << DestroyHost;
-    QTest::newRow("ancestor destroyed") << DestroyAncestor;
+    XcbClient::addHostLossRows();
 }
 
 void tst_Qt2Preview::endsWhenTheHostIsGone()
 {
-    QFETCH(Loss, loss);
+    QFETCH(int, loss);
     const quint32 host = makeHost(QSize(240, 180));
     QVERIFY(startPreview(host));
     // Past a tick: the visible host keeps the program running.
     QTest::qWait(1200);
     QCOMPARE(program->state(), QProcess::Running);
 
-    switch (loss) {
-    case UnmapHost:
-        x->unmap(host);
-        break;
-    case UnmapAncestor:
-        x->unmap(outer);
-        break;
-    case DestroyHost:
-        x->destroy(host);
-        break;
-    case DestroyAncestor:
-        x->destroy(outer);
-        break;
-    }
+    x->loseHost(host, outer, loss);
     QVERIFY(program->waitForFinished(2500));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);

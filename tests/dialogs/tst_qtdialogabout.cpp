@@ -1,5 +1,6 @@
 #include "QtDialogAbout.h"
 #include "QtDialogSettings.h"
+#include "TitleBarFlags.h"
 #include "UrlCatcher.h"
 #include "XdoTool.h"
 
@@ -74,15 +75,7 @@ void tst_QtDialogAbout::showActive(QtDialogAbout &dialog)
 
 void tst_QtDialogAbout::titleBarHasNoButtons_data()
 {
-    QTest::addColumn<int>("flag");
-    QTest::addColumn<bool>("present");
-    QTest::newRow("customised") << int(Qt::CustomizeWindowHint) << true;
-    QTest::newRow("title") << int(Qt::WindowTitleHint) << true;
-    QTest::newRow("close") << int(Qt::WindowCloseButtonHint) << false;
-    QTest::newRow("minimise") << int(Qt::WindowMinimizeButtonHint) << false;
-    QTest::newRow("maximise") << int(Qt::WindowMaximizeButtonHint) << false;
-    QTest::newRow("help") << int(Qt::WindowContextHelpButtonHint) << false;
-    QTest::newRow("system menu") << int(Qt::WindowSystemMenuHint) << false;
+    TitleBarFlags::addRows();
 }
 
 void tst_QtDialogAbout::titleBarHasNoButtons()

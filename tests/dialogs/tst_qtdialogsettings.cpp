@@ -1,6 +1,7 @@
 #include "QtDialogAbout.h"
 #include "QtDialogSettings.h"
 #include "QtVantrel.h"
+#include "TitleBarFlags.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -109,15 +110,7 @@ void tst_QtDialogSettings::sizeIsFixedAndFollowsPreviewHint()
 
 void tst_QtDialogSettings::titleBarHasNoButtons_data()
 {
-    QTest::addColumn<int>("flag");
-    QTest::addColumn<bool>("present");
-    QTest::newRow("customised") << int(Qt::CustomizeWindowHint) << true;
-    QTest::newRow("title") << int(Qt::WindowTitleHint) << true;
-    QTest::newRow("close") << int(Qt::WindowCloseButtonHint) << false;
-    QTest::newRow("minimise") << int(Qt::WindowMinimizeButtonHint) << false;
-    QTest::newRow("maximise") << int(Qt::WindowMaximizeButtonHint) << false;
-    QTest::newRow("help") << int(Qt::WindowContextHelpButtonHint) << false;
-    QTest::newRow("system menu") << int(Qt::WindowSystemMenuHint) << false;
+    TitleBarFlags::addRows();
 }
 
 void tst_QtDialogSettings::titleBarHasNoButtons()

@@ -1,5 +1,7 @@
 #include "XcbClient.h"
 
+#include <QTest>
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -164,4 +166,31 @@ void XcbClient::sync()
 {
     // A round trip: the reply comes only after everything sent before it is done.
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+void XcbClient::addHostLossRows()
+{
+    QTest::addColumn<int>("loss");
+    QTest::newRow("host unmapped") << int(UnmapHost);
+    QTest::newRow("ancestor unmapped") << int(UnmapAncestor);
+    QTest::newRow("host destroyed") << int(DestroyHost);
+    QTest::newRow("ancestor destroyed") << int(DestroyAncestor);
+}
+
+void XcbClient::loseHost(quint32 host, quint32 ancestor, int loss)
+{
+    switch (HostLoss(loss)) {
+    case UnmapHost:
+        unmap(host);
+        break;
+    case UnmapAncestor:
+        unmap(ancestor);
+        break;
+    case DestroyHost:
+        destroy(host);
+        break;
+    case DestroyAncestor:
+        destroy(ancestor);
+        break;
+    }
 }

@@ -45,6 +45,11 @@ public:
     // The pixels the window shows, children included; empty when it cannot be read.
     QByteArray grab(quint32 window);
 
+    // The ways a host stops being visible, as a QTest data column "loss" (int).
+    enum HostLoss { UnmapHost, UnmapAncestor, DestroyHost, DestroyAncestor };
+    static void addHostLossRows();
+    void loseHost(quint32 host, quint32 ancestor, int loss);
+
 private:
     void sync();
 
