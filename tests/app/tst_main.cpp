@@ -1,6 +1,7 @@
 // The real program in child processes: full-screen mode on one screen, on two screens, and
 // under a window manager; real input through the X server ends it.
 #include <QtTest>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QScopedPointer>
@@ -26,9 +27,13 @@ class XServer
 public:
     ~XServer()
     {
+        // Terminated, not killed, so that the server removes its lock and socket.
         for (QProcess *p : {&wm, &server}) {
-            p->kill();
-            p->waitForFinished(3000);
+            p->terminate();
+            if (!p->waitForFinished(5000)) {
+                p->kill();
+                p->waitForFinished(3000);
+            }
         }
     }
 
@@ -125,6 +130,20 @@ QStringList windowsOf(const QString &display, qint64 pid)
     return result;
 }
 
+// Waits until the process shows exactly `expected`; returns what it shows at the end.
+QStringList waitForWindows(const QString &display, qint64 pid, const QStringList &expected)
+{
+    QDeadlineTimer deadline(30000);
+    QStringList seen;
+    do {
+        seen = windowsOf(display, pid);
+        if (seen == expected)
+            break;
+        QTest::qWait(100);
+    } while (!deadline.hasExpired());
+    return seen;
+}
+
 enum Ending { Click, Key, Movement };
 
 void endBy(const QString &display, Ending ending, const QPoint &at)
@@ -188,7 +207,7 @@ void tst_Main::fullScreen()
     saver.start(display, arguments);
     QVERIFY(saver.process.waitForStarted());
     const QString expected = QString("%1x%2+0+0").arg(screen.width()).arg(screen.height());
-    QTRY_COMPARE_WITH_TIMEOUT(windowsOf(display, saver.process.processId()), QStringList{expected}, 20000);
+    QCOMPARE(waitForWindows(display, saver.process.processId(), {expected}), QStringList{expected});
     QTest::qWait(500); // a few frames
     QCOMPARE(saver.process.state(), QProcess::Running);
 
@@ -215,8 +234,8 @@ void tst_Main::twoScreens()
     Saver saver;
     saver.start(x.name, {"/s"});
     QVERIFY(saver.process.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(windowsOf(x.name, saver.process.processId()),
-                              (QStringList{"640x480+800+0", "800x600+0+0"}), 30000);
+    const QStringList screens{"640x480+800+0", "800x600+0+0"};
+    QCOMPARE(waitForWindows(x.name, saver.process.processId(), screens), screens);
     endBy(x.name, Click, clickAt);
     QVERIFY(saver.process.waitForFinished(10000));
     QCOMPARE(saver.process.exitStatus(), QProcess::NormalExit);
@@ -231,7 +250,7 @@ void tst_Main::underWindowManager()
     Saver saver;
     saver.start(x.name, {"/s"});
     QVERIFY(saver.process.waitForStarted());
-    QTRY_COMPARE_WITH_TIMEOUT(windowsOf(x.name, saver.process.processId()), QStringList{"1280x800+0+0"}, 20000);
+    QCOMPARE(waitForWindows(x.name, saver.process.processId(), {"1280x800+0+0"}), QStringList{"1280x800+0+0"});
     endBy(x.name, Key, QPoint(640, 400));
     QVERIFY(saver.process.waitForFinished(10000));
     QCOMPARE(saver.process.exitCode(), 0);
