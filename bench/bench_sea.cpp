@@ -132,9 +132,18 @@ public:
 
 } // namespace
 
-BENCHMARK(BM_SeaFrame)->Arg(1)->Arg(2)->Arg(QThread::idealThreadCount())->UseRealTime()->Unit(benchmark::kMillisecond);
+// One band, two bands, and as many as the program would use here (when that is more).
+void threadCounts(benchmark::internal::Benchmark *b)
+{
+    b->Arg(1)->Arg(2);
+    if (QThread::idealThreadCount() > 2)
+        b->Arg(QThread::idealThreadCount());
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_SeaFrame)->Apply(threadCounts);
 BENCHMARK(BM_SeaRowsOnly)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiteralReferenceFrame)->Arg(1)->Arg(2)->Arg(QThread::idealThreadCount())->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteralReferenceFrame)->Apply(threadCounts);
 
 int main(int argc, char **argv)
 {
@@ -142,8 +151,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string ideal = std::to_string(QThread::idealThreadCount());
-    for (const std::string &t : {std::string("1"), std::string("2"), ideal}) {
+    std::printf("\n");
+    for (int n = 1; n <= qMax(2, QThread::idealThreadCount()); ++n) {
+        const std::string t = std::to_string(n);
         const auto sea = reporter.seconds.find("BM_SeaFrame/" + t + "/real_time");
         const auto ref = reporter.seconds.find("BM_LiteralReferenceFrame/" + t + "/real_time");
         if (sea != reporter.seconds.end() && ref != reporter.seconds.end())
