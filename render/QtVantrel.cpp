@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <qopengl.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -126,21 +127,25 @@ void QtVantrel::paintGL()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     backTexture->bind();
 
+    // GL keeps texture coordinates and angles as floats: after days of running the raw
+    // values would have lost the precision of one frame's step, and the sky and the sea
+    // would move in jerks. One period less is the same picture (the sky repeats in s).
+    const double skyS = std::fmod(texOffset, 1.0);
     glBegin(GL_QUADS);
-    glTexCoord2d(texOffset, 1.0);
+    glTexCoord2d(skyS, 1.0);
     glVertex3d(-45.0, -60.0, -20.0);
-    glTexCoord2d(texOffset + 0.5, 1.0);
+    glTexCoord2d(skyS + 0.5, 1.0);
     glVertex3d(-45.0, 60.0, -20.0);
-    glTexCoord2d(texOffset + 0.5, 0.0);
+    glTexCoord2d(skyS + 0.5, 0.0);
     glVertex3d(-45.0, 60.0, 100.0);
-    glTexCoord2d(texOffset, 0.0);
+    glTexCoord2d(skyS, 0.0);
     glVertex3d(-45.0, -60.0, 100.0);
     glEnd();
     texOffset -= 0.00025;
 
     glEnable(GL_FOG);
     glPushMatrix();
-    glRotated(angle, 0.0, 0.0, 1.0);
+    glRotated(std::fmod(angle, 360.0), 0.0, 0.0, 1.0);
     seaTexture->bind();
     sea->render();
     angle += 0.03;

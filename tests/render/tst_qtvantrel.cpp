@@ -1,3 +1,4 @@
+#include "CSea.h"
 #include "QtVantrel.h"
 
 #include <QtTest>
@@ -41,6 +42,7 @@ private slots:
     void projection();
     void textureFilters();
     void newContextKeepsAnimating();
+    void daysOfRunningLookTheSame();
     void settingsFileUntouched();
     void pixels16by9();
     void pixelsSquare();
@@ -51,6 +53,12 @@ private:
     static QOpenGLTexture *seaTextureOf(const QtVantrel &v) { return v.seaTexture.data(); }
     static QOpenGLTexture *backTextureOf(const QtVantrel &v) { return v.backTexture.data(); }
     static void paintOnce(QtVantrel &v) { v.paintGL(); }
+    static void setAnimation(QtVantrel &v, double angle, double texOffset)
+    {
+        v.angle = angle;
+        v.texOffset = texOffset;
+    }
+    static CSea &seaOf(QtVantrel &v) { return *v.sea; }
     static void showAndWait(QtVantrel &v, int frames = 1);
 };
 
@@ -255,6 +263,38 @@ void tst_QtVantrel::newContextKeepsAnimating()
     qInstallMessageHandler(previousHandler);
     // The old context's textures were deleted while it still existed.
     QVERIFY2(textureWarnings.isEmpty(), qPrintable(textureWarnings.join('\n')));
+}
+
+void tst_QtVantrel::daysOfRunningLookTheSame()
+{
+    // The same sea, sky and angle, once early and once as after about thirty days at 40 frames
+    // a second (whole turns and whole sky periods later), must look the same.
+    QtVantrel v;
+    v.resize(400, 400);
+    showAndWait(v);
+    v.hide();
+    QCoreApplication::processEvents();
+
+    const auto paintAt = [&v](double angle, double texOffset) {
+        setAnimation(v, angle, texOffset);
+        const QImage image = v.grabFramebuffer(); // paints one frame
+        // Undo that frame's phase fall, so that the next frame sees the same heights.
+        for (const auto &w : seaOf(v).waveList())
+            w->advance(-10000);
+        return image;
+    };
+    const double angle = 123.45;
+    const double offset = -0.3721;
+    // The offset steps down by whole periods and the angle by whole turns, so both differ from
+    // the early values by exact integers of a period.
+    const QImage early = paintAt(angle, offset);
+    const QImage late = paintAt(angle + 360.0 * 8640, offset - 25920.0);
+    QCOMPARE(late.size(), early.size());
+    qint64 differing = 0;
+    for (int y = 0; y < early.height(); ++y)
+        for (int x = 0; x < early.width(); ++x)
+            differing += early.pixel(x, y) != late.pixel(x, y);
+    QVERIFY2(differing <= early.width() * early.height() / 1000, qPrintable(QString::number(differing)));
 }
 
 void tst_QtVantrel::settingsFileUntouched()
