@@ -4,8 +4,8 @@
 #include "QtRunnableSea.h"
 
 #include <QThread>
-#include <QVarLengthArray>
 #include <QThreadPool>
+#include <QVarLengthArray>
 #include <qopengl.h>
 
 #include <algorithm>
