@@ -1,5 +1,7 @@
 #include "Qt2.h"
 
+#include "DevicePixels.h"
+
 #include <QRect>
 #include <QTimer>
 
@@ -15,10 +17,11 @@ Qt2::Qt2(const HWND &hostWindow, QWidget *parent)
     // The host's size is taken once; the host program keeps its preview area fixed.
     // A handle that names no window has no size to give, and the first tick closes the
     // preview anyway: until then it shows at the size the view would choose itself.
+    // The host measures in device pixels, the view in logical ones.
     QRect rect;
     const bool hostHasSize = Platform::clientRect(this->hostWindow, &rect);
     move(0, 0);
-    resize(hostHasSize ? rect.size() : sizeHint());
+    resize(hostHasSize ? DevicePixels::toLogical(rect.size(), devicePixelRatioF()) : sizeHint());
 
     QTimer *timer = new QTimer(this);
     connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()));

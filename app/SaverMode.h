@@ -5,13 +5,26 @@
 
 // What the command line asks for, screen-saver style: /s runs full screen, /c (or nothing)
 // configures, anything else previews inside the window named by the second argument.
+// XScreenSaver's switches come first of all: -root or -window-id ID draws in the window
+// the daemon (or its settings program) made for the saver.
 class SaverMode
 {
 public:
-    enum Kind { Configuration, FullScreen, Preview };
+    enum Kind { Configuration, FullScreen, Preview, Module };
 
     // `arguments` as QCoreApplication::arguments() gives them: the program's path first.
     static Kind fromArguments(const QStringList &arguments);
+
+    // Module mode's window: the id after the last -window-id (or --window-id), else
+    // `environmentWindow`, the daemon's $XSCREENSAVER_WINDOW, unless that is empty. 0 when
+    // neither names a window. An id that cannot be a window's gives 0 and a one-line
+    // `problem`; `problem` stays empty otherwise.
+    static quint32 moduleWindow(const QStringList &arguments, const QString &environmentWindow,
+                                QString *problem);
+
+    // A window id as X programs write it: decimal, or hexadecimal after 0x. False for
+    // anything else, for 0 (no window) and for numbers beyond 32 bits.
+    static bool parseWindowId(const QString &text, quint32 *id);
 };
 
 #endif // SAVERMODE_H

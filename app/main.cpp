@@ -1,6 +1,7 @@
 #include "Qt1.h"
 #include "QtDialogSettings.h"
 #include "Qt2.h"
+#include "QtModule.h"
 #include "SaverMode.h"
 
 #include <QApplication>
@@ -33,6 +34,21 @@ void showFullScreenWindows(QVector<QSharedPointer<Qt1>> &windows)
 }
 QT_WARNING_POP
 
+const char usage[] =
+    "usage: vantrel [/c | /s | /p HANDLE | --root | --window-id ID]\n"
+    "  (nothing), /c    the settings dialog\n"
+    "  /s               full screen on every screen until a key, a click or mouse movement\n"
+    "  /p HANDLE        a preview inside window HANDLE (decimal) until it is hidden\n"
+    "  --root           XScreenSaver module: draws in $XSCREENSAVER_WINDOW, or over the\n"
+    "                   whole screen without it, until SIGTERM or the window's end\n"
+    "  --window-id ID   the same in window ID (decimal, or hexadecimal after 0x)\n";
+
+// The window handle type holds X window ids as well as Windows handles.
+HWND toHandle(quint32 number)
+{
+    return reinterpret_cast<HWND>(quintptr(number));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -42,6 +58,7 @@ int main(int argc, char *argv[])
     QVector<QSharedPointer<Qt1>> fullScreenWindows;
     QtDialogSettings *settingsDialog = nullptr;
     Qt2 *preview = nullptr;
+    QtModule *module = nullptr;
 
     switch (SaverMode::fromArguments(arguments)) {
     case SaverMode::FullScreen:
@@ -55,16 +72,34 @@ int main(int argc, char *argv[])
         // Without a window to draw in there is nothing to show, and nothing would ever end
         // the event loop: say so and stop.
         if (arguments.size() < 3) {
-            std::fprintf(stderr, "vantrel: %s needs the handle of the window to draw in\n",
-                         qPrintable(arguments.at(1)));
+            std::fprintf(stderr, "vantrel: %s needs the handle of the window to draw in\n%s",
+                         qPrintable(arguments.at(1)), usage);
             return 2;
         }
         // Not a decimal number within 32 bits gives 0, a handle that names no window.
         // Handles are 32-bit values; going through quint32 keeps negative numbers defined.
         const int number = arguments.at(2).toInt(nullptr, 10);
-        const HWND handle = reinterpret_cast<HWND>(quintptr(quint32(number)));
-        preview = new Qt2(handle);
+        preview = new Qt2(toHandle(quint32(number)));
         preview->show();
+        break;
+    }
+    case SaverMode::Module: {
+        QString problem;
+        const quint32 number = SaverMode::moduleWindow(
+            arguments, qEnvironmentVariable("XSCREENSAVER_WINDOW"), &problem);
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "vantrel: %s\n%s", qPrintable(problem), usage);
+            return 2;
+        }
+        // The daemon ends its modules with SIGTERM; that is an ordinary end here.
+        Platform::quitOnTerminationSignals();
+        module = new QtModule(number ? toHandle(number) : Platform::rootWindow());
+        if (!module->hasHost()) {
+            std::fprintf(stderr, "vantrel: there is no window 0x%x to draw in\n", number);
+            delete module;
+            return 1;
+        }
+        module->show();
         break;
     }
     }
@@ -74,6 +109,7 @@ int main(int argc, char *argv[])
     delete settingsDialog;
     settingsDialog = nullptr;
     delete preview;
+    delete module;
     fullScreenWindows.clear();
     return result;
 }

@@ -5,6 +5,10 @@
 #include <QWindow>
 #include <QtGlobal>
 
+#include <functional>
+
+class QObject;
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
@@ -27,6 +31,21 @@ public:
     static bool clientRect(HWND host, QRect *rect);
     // True while the host and all its ancestors are shown; false for a handle that names no window.
     static bool isWindowVisible(HWND host);
+
+    // The root window of the default screen, the desktop that all other windows lie on.
+    static HWND rootWindow();
+    // From now on the event loop calls `resized` with the host's new client size (device
+    // pixels) whenever it changes and `destroyed` once the host is gone, for as long as
+    // `context` lives. False if the host names no window, or where the system offers no
+    // such watch (Windows); then nothing is ever called.
+    static bool watchWindow(HWND host, QObject *context,
+                            const std::function<void(const QSize &)> &resized,
+                            const std::function<void()> &destroyed);
+    // From now on SIGTERM, SIGINT and SIGHUP end the event loop as QCoreApplication::quit()
+    // does (the loop returns 0) instead of killing the process; the handler itself only
+    // writes to a socket that the loop reads. Call once, with the application object built.
+    // False where the system has no such signals (Windows).
+    static bool quitOnTerminationSignals();
 };
 
 #endif // PLATFORM_H

@@ -29,3 +29,20 @@ bool Platform::isWindowVisible(HWND host)
 {
     return IsWindowVisible(host) != FALSE;
 }
+
+HWND Platform::rootWindow()
+{
+    return GetDesktopWindow();
+}
+
+bool Platform::watchWindow(HWND, QObject *, const std::function<void(const QSize &)> &,
+                           const std::function<void()> &)
+{
+    // Nothing on Windows asks a saver to follow a window of another program.
+    return false;
+}
+
+bool Platform::quitOnTerminationSignals()
+{
+    return false;
+}

@@ -1,12 +1,23 @@
 #include "Platform.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QSize>
+#include <QSocketNotifier>
+#include <QVector>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <limits>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 // X11 has no system-wide flag of this kind; the saver keeps its own.
@@ -19,7 +30,7 @@ class Connection
 {
 public:
     Connection()
-        : connection(xcb_connect(nullptr, nullptr))
+        : connection(xcb_connect(nullptr, &screenNumber))
     {
     }
 
@@ -37,11 +48,36 @@ public:
         return xcb_connection_has_error(connection) ? nullptr : connection;
     }
 
+    // The root window of the screen the display name chose; 0 without a display.
+    xcb_window_t root() const
+    {
+        if (!get())
+            return 0;
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber && it.rem; ++i)
+            xcb_screen_next(&it);
+        return it.rem ? it.data->root : 0;
+    }
+
 private:
+    int screenNumber = 0;
     xcb_connection_t *connection;
 };
 
+Connection &sharedConnection()
+{
+    static Connection instance;
+    return instance;
+}
+
 xcb_connection_t *connection()
+{
+    return sharedConnection().get();
+}
+
+// Watched windows report on a connection that carries nothing but their events, so no reply
+// read on the other one can leave an event queued where the socket notifier never sees it.
+xcb_connection_t *watchConnection()
 {
     static Connection instance;
     return instance.get();
@@ -55,6 +91,76 @@ bool toWindow(quintptr handle, xcb_window_t *window)
         return false;
     *window = xcb_window_t(handle);
     return true;
+}
+
+struct Watch
+{
+    xcb_window_t window;
+    QPointer<QObject> context;
+    std::function<void(const QSize &)> resized;
+    std::function<void()> destroyed;
+    QSize size;
+};
+
+QVector<QSharedPointer<Watch>> &watches()
+{
+    static QVector<QSharedPointer<Watch>> list;
+    return list;
+}
+
+QSocketNotifier *watchNotifier = nullptr;
+
+void tellWatches(xcb_window_t window, const QSize &size, bool gone)
+{
+    // A copy: a callback may well start new watches.
+    const QVector<QSharedPointer<Watch>> current = watches();
+    for (const QSharedPointer<Watch> &watch : current) {
+        if (watch->window != window || !watch->context)
+            continue;
+        if (gone) {
+            watch->destroyed();
+        } else if (size != watch->size) {
+            // Moves come as configure events too; only sizes are news.
+            watch->size = size;
+            watch->resized(size);
+        }
+    }
+    watches().erase(std::remove_if(watches().begin(), watches().end(),
+                                   [&](const QSharedPointer<Watch> &watch) {
+                                       return !watch->context || (gone && watch->window == window);
+                                   }),
+                    watches().end());
+}
+
+void readWatchEvents()
+{
+    xcb_connection_t *c = watchConnection();
+    while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+        const quint8 type = event->response_type & 0x7f;
+        if (type == XCB_CONFIGURE_NOTIFY) {
+            const auto *configure = reinterpret_cast<xcb_configure_notify_event_t *>(event);
+            tellWatches(configure->window, QSize(configure->width, configure->height), false);
+        } else if (type == XCB_DESTROY_NOTIFY) {
+            tellWatches(reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window, QSize(),
+                        true);
+        }
+        std::free(event);
+    }
+    // A broken connection stays readable for ever; stop listening rather than spin.
+    if (xcb_connection_has_error(c) && watchNotifier)
+        watchNotifier->setEnabled(false);
+}
+
+// The signal handler writes to element 0; the event loop reads element 1.
+int signalSocket[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    // Only what is safe in a signal handler: one write that never blocks.
+    const int saved = errno;
+    const char byte = 1;
+    (void)!::write(signalSocket[0], &byte, 1);
+    errno = saved;
 }
 
 } // namespace
@@ -132,4 +238,61 @@ bool Platform::isWindowVisible(HWND host)
     std::free(attributes);
     std::free(error);
     return visible;
+}
+
+HWND Platform::rootWindow()
+{
+    return sharedConnection().root();
+}
+
+bool Platform::watchWindow(HWND host, QObject *context,
+                           const std::function<void(const QSize &)> &resized,
+                           const std::function<void()> &destroyed)
+{
+    xcb_window_t window = 0;
+    xcb_connection_t *c = watchConnection();
+    if (!c || !context || !toWindow(host, &window))
+        return false;
+    // Structure events tell of every change of size and of the window's end. Other clients
+    // may ask for them too, so this never takes anything away from the host's owner.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_generic_error_t *error = xcb_request_check(
+        c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &mask));
+    if (error) {
+        std::free(error);
+        return false;
+    }
+    watches().append(QSharedPointer<Watch>(new Watch{window, context, resized, destroyed, QSize()}));
+    if (!watchNotifier) {
+        watchNotifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read,
+                                            QCoreApplication::instance());
+        QObject::connect(watchNotifier, &QSocketNotifier::activated, readWatchEvents);
+    }
+    // Events that came in while the request above was checked are queued already.
+    readWatchEvents();
+    return true;
+}
+
+bool Platform::quitOnTerminationSignals()
+{
+    if (signalSocket[0] != -1)
+        return true;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalSocket) != 0)
+        return false;
+    QSocketNotifier *notifier =
+        new QSocketNotifier(signalSocket[1], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (::read(signalSocket[1], bytes, sizeof bytes) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    bool ok = true;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        ok = ::sigaction(signal, &action, nullptr) == 0 && ok;
+    return ok;
 }

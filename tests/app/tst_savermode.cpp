@@ -9,6 +9,8 @@ class tst_SaverMode : public QObject
 private slots:
     void fromArguments_data();
     void fromArguments();
+    void moduleWindow_data();
+    void moduleWindow();
 };
 
 void tst_SaverMode::fromArguments_data()
@@ -32,6 +34,17 @@ void tst_SaverMode::fromArguments_data()
     QTest::newRow("/p 1234") << QStringList{exe, "/p", "1234"} << int(SaverMode::Preview);
     QTest::newRow("/p alone") << QStringList{exe, "/p"} << int(SaverMode::Preview);
     QTest::newRow("/P") << QStringList{exe, "/P", "99"} << int(SaverMode::Preview);
+    QTest::newRow("-root") << QStringList{exe, "-root"} << int(SaverMode::Module);
+    QTest::newRow("--root") << QStringList{exe, "--root"} << int(SaverMode::Module);
+    QTest::newRow("--root --window-id") << QStringList{exe, "--root", "--window-id", "0x400008"}
+                                        << int(SaverMode::Module);
+    QTest::newRow("-window-id") << QStringList{exe, "-window-id", "12"} << int(SaverMode::Module);
+    QTest::newRow("--window-id alone") << QStringList{exe, "--window-id"} << int(SaverMode::Module);
+    QTest::newRow("-ROOT is no switch") << QStringList{exe, "-ROOT"} << int(SaverMode::Preview);
+    QTest::newRow("/s --root") << QStringList{exe, "/s", "--root"} << int(SaverMode::FullScreen);
+    QTest::newRow("/c --root") << QStringList{exe, "/c", "--root"} << int(SaverMode::Configuration);
+    QTest::newRow("/p 12 --window-id 5") << QStringList{exe, "/p", "12", "--window-id", "5"}
+                                         << int(SaverMode::Preview);
 }
 
 void tst_SaverMode::fromArguments()
@@ -39,6 +52,52 @@ void tst_SaverMode::fromArguments()
     QFETCH(QStringList, arguments);
     QFETCH(int, mode);
     QCOMPARE(int(SaverMode::fromArguments(arguments)), mode);
+}
+
+void tst_SaverMode::moduleWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<quint32>("window");
+    QTest::addColumn<bool>("problem");
+    const QString exe = "/usr/libexec/xscreensaver/vantrel";
+    QTest::newRow("root, no variable") << QStringList{exe, "--root"} << "" << 0u << false;
+    QTest::newRow("variable in hex") << QStringList{exe, "--root"} << "0x400008" << 0x400008u << false;
+    QTest::newRow("variable in upper-case hex") << QStringList{exe, "-root"} << "0X4A0008" << 0x4a0008u << false;
+    QTest::newRow("variable in decimal") << QStringList{exe, "--root"} << "4194312" << 4194312u << false;
+    QTest::newRow("variable of garbage") << QStringList{exe, "--root"} << "window" << 0u << true;
+    QTest::newRow("switch wins over variable")
+        << QStringList{exe, "--root", "--window-id", "0x20"} << "0x400008" << 0x20u << false;
+    QTest::newRow("switch wins over bad variable")
+        << QStringList{exe, "--root", "-window-id", "77"} << "junk" << 77u << false;
+    QTest::newRow("switch first") << QStringList{exe, "--window-id", "0x1f", "--root"} << "" << 0x1fu << false;
+    QTest::newRow("last switch wins")
+        << QStringList{exe, "--window-id", "5", "--window-id", "6"} << "" << 6u << false;
+    QTest::newRow("largest id") << QStringList{exe, "--window-id", "4294967295"} << "" << 4294967295u << false;
+    QTest::newRow("largest hex id") << QStringList{exe, "--window-id", "0xffffffff"} << "" << 0xffffffffu << false;
+    QTest::newRow("missing id") << QStringList{exe, "--root", "--window-id"} << "0x400008" << 0u << true;
+    QTest::newRow("empty id") << QStringList{exe, "--window-id", ""} << "" << 0u << true;
+    QTest::newRow("zero") << QStringList{exe, "--window-id", "0"} << "" << 0u << true;
+    QTest::newRow("bare 0x") << QStringList{exe, "--window-id", "0x"} << "" << 0u << true;
+    QTest::newRow("negative") << QStringList{exe, "--window-id", "-5"} << "" << 0u << true;
+    QTest::newRow("plus sign") << QStringList{exe, "--window-id", "+5"} << "" << 0u << true;
+    QTest::newRow("blank") << QStringList{exe, "--window-id", " 5"} << "" << 0u << true;
+    QTest::newRow("trailing text") << QStringList{exe, "--window-id", "12ab"} << "" << 0u << true;
+    QTest::newRow("beyond 32 bits") << QStringList{exe, "--window-id", "4294967296"} << "" << 0u << true;
+    QTest::newRow("hex beyond 32 bits") << QStringList{exe, "--window-id", "0x100000000"} << "" << 0u << true;
+    QTest::newRow("Arabic-Indic digits") << QStringList{exe, "--window-id", QString::fromUtf8("\u0661\u0662")}
+                                         << "" << 0u << true;
+}
+
+void tst_SaverMode::moduleWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, environment);
+    QFETCH(quint32, window);
+    QFETCH(bool, problem);
+    QString said = "stale";
+    QCOMPARE(SaverMode::moduleWindow(arguments, environment, &said), window);
+    QCOMPARE(!said.isEmpty(), problem);
 }
 
 QTEST_APPLESS_MAIN(tst_SaverMode)
