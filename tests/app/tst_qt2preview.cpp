@@ -35,7 +35,7 @@ private:
     // A mapped host of `size` inside a mapped outer window at (200, 150) on the root.
     quint32 makeHost(const QSize &size);
     // Starts `vantrel /p host` and waits until its window sits viewable inside the host.
-    quint32 startPreview(quint32 host);
+    quint32 startPreview(quint32 host, const QString &scale = QString());
     QString xdotool(const QStringList &arguments);
 
     QScopedPointer<XcbClient> x;
@@ -76,8 +76,13 @@ quint32 tst_Qt2Preview::makeHost(const QSize &size)
     return host;
 }
 
-quint32 tst_Qt2Preview::startPreview(quint32 host)
+quint32 tst_Qt2Preview::startPreview(quint32 host, const QString &scale)
 {
+    if (!scale.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+        program->setProcessEnvironment(env);
+    }
     program->setArguments(QStringList() << QStringLiteral("/p") << QString::number(host));
     program->start();
     if (!program->waitForStarted(10000))
@@ -107,15 +112,20 @@ QString tst_Qt2Preview::xdotool(const QStringList &arguments)
 void tst_Qt2Preview::becomesAChildCoveringTheHost_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("152x112") << QSize(152, 112);
-    QTest::newRow("400x300") << QSize(400, 300);
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("152x112") << QSize(152, 112) << QString();
+    QTest::newRow("400x300") << QSize(400, 300) << QString();
+    // The host's size is in device pixels, whatever Qt's scale factor.
+    QTest::newRow("400x300 at scale 2") << QSize(400, 300) << "2";
+    QTest::newRow("1280x720 at scale 2") << QSize(1280, 720) << "2";
 }
 
 void tst_Qt2Preview::becomesAChildCoveringTheHost()
 {
     QFETCH(QSize, size);
+    QFETCH(QString, scale);
     const quint32 host = makeHost(size);
-    const quint32 preview = startPreview(host);
+    const quint32 preview = startPreview(host, scale);
     QVERIFY(preview);
     QCOMPARE(x->parentOf(preview), host);
     QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), size));
@@ -284,6 +294,11 @@ void tst_Qt2Preview::missingHandle()
              QStringList() << QStringLiteral("vantrel: %1 needs the handle of the window to draw in")
                                   .arg(mode));
     QCOMPARE(lines.last(), QString());
+    // Then what the program does take.
+    const QStringList usage = lines.filter(QRegularExpression(QStringLiteral("^usage: vantrel ")));
+    QCOMPARE(usage.size(), 1);
+    for (const char *word : {"/c", "/s", "/p HANDLE", "--root", "--window-id ID"})
+        QVERIFY2(usage.first().contains(QLatin1String(word)), word);
     QCOMPARE(program->readAllStandardOutput(), QByteArray());
 }
 

@@ -1,0 +1,355 @@
+#include "XcbClient.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+// The program as an XScreenSaver module, started as the daemon or its settings program
+// starts it, drawing into a window that this test owns as another X client.
+class tst_QtModule : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void followsTheHost_data();
+    void followsTheHost();
+    void endsOnSignal_data();
+    void endsOnSignal();
+    void endsWhenTheHostIsDestroyed_data();
+    void endsWhenTheHostIsDestroyed();
+    void outlivesHidingAndInput();
+    void coversTheRootWithoutAWindow();
+    void windowIds_data();
+    void windowIds();
+
+private:
+    // A mapped host of `size` inside a mapped outer window at (200, 150) on the root.
+    quint32 makeHost(const QSize &size);
+    void start(const QStringList &arguments, const QString &windowVariable = QString(),
+               const QString &scale = QString());
+    // Waits until the program's window sits viewable inside `host`; 0 if it never does.
+    quint32 viewIn(quint32 host);
+    // True once the bottom-right corner of `host` no longer shows the host's own colour.
+    bool cornerDrawn(quint32 host, const QSize &size);
+    QString xdotool(const QStringList &arguments);
+
+    QScopedPointer<XcbClient> x;
+    QScopedPointer<QProcess> program;
+    QScopedPointer<QTemporaryDir> runtimeDir;
+    quint32 outer = 0;
+};
+
+void tst_QtModule::initTestCase()
+{
+    QVERIFY2(XcbClient().isConnected(), "needs an X display");
+}
+
+void tst_QtModule::init()
+{
+    x.reset(new XcbClient);
+    QVERIFY(x->isConnected());
+    program.reset(new QProcess);
+    program->setProgram(QStringLiteral(VANTREL_EXECUTABLE));
+    program->setProcessChannelMode(QProcess::SeparateChannels);
+    runtimeDir.reset(new QTemporaryDir);
+}
+
+void tst_QtModule::cleanup()
+{
+    if (program->state() != QProcess::NotRunning) {
+        program->kill();
+        program->waitForFinished(5000);
+    }
+    program.reset();
+    x.reset();
+}
+
+quint32 tst_QtModule::makeHost(const QSize &size)
+{
+    outer = x->createWindow(x->root(), QRect(QPoint(200, 150), size + QSize(60, 60)));
+    x->map(outer);
+    const quint32 host = x->createWindow(outer, QRect(QPoint(30, 30), size));
+    x->map(host);
+    return host;
+}
+
+void tst_QtModule::start(const QStringList &arguments, const QString &windowVariable,
+                         const QString &scale)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XSCREENSAVER_WINDOW"));
+    if (!windowVariable.isNull())
+        env.insert(QStringLiteral("XSCREENSAVER_WINDOW"), windowVariable);
+    if (!scale.isEmpty())
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    // A runtime directory of its own, so that Qt has nothing to say about a missing one.
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir->path());
+    program->setProcessEnvironment(env);
+    program->setArguments(arguments);
+    program->start();
+}
+
+quint32 tst_QtModule::viewIn(quint32 host)
+{
+    if (!program->waitForStarted(10000))
+        return 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 20000 && program->state() == QProcess::Running) {
+        const QList<quint32> children = x->childrenOf(host);
+        if (children.size() == 1 && x->isViewable(children.first()))
+            return children.first();
+        QTest::qWait(50);
+    }
+    qWarning("no view in the host; the program said: %s",
+             program->readAllStandardError().constData());
+    return 0;
+}
+
+bool tst_QtModule::cornerDrawn(quint32 host, const QSize &size)
+{
+    // 32-bit pixels, rows of `size.width()`; the host itself is painted 0x203040.
+    const QByteArray pixels = x->grab(host);
+    if (pixels.size() != size.width() * size.height() * 4)
+        return false;
+    const quint32 *p = reinterpret_cast<const quint32 *>(pixels.constData());
+    for (int y = size.height() - 8; y < size.height(); ++y) {
+        for (int x = size.width() - 8; x < size.width(); ++x) {
+            if ((p[y * size.width() + x] & 0xffffff) == 0x203040)
+                return false;
+        }
+    }
+    return true;
+}
+
+QString tst_QtModule::xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromLocal8Bit(tool.readAllStandardError());
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+void tst_QtModule::followsTheHost_data()
+{
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("scale 1, variable in hex") << "1" << "variable hex";
+    QTest::newRow("scale 1, --window-id in decimal") << "1" << "switch decimal";
+    QTest::newRow("scale 2, variable in decimal") << "2" << "variable decimal";
+    QTest::newRow("scale 2, -window-id in hex") << "2" << "switch hex";
+    QTest::newRow("scale 1.5, variable in hex") << "1.5" << "variable hex";
+}
+
+void tst_QtModule::followsTheHost()
+{
+    QFETCH(QString, scale);
+    QFETCH(QString, how);
+    QSize size(400, 300);
+    const quint32 host = makeHost(size);
+    const QString id = how.endsWith(QLatin1String("hex"))
+                           ? QStringLiteral("0x") + QString::number(host, 16)
+                           : QString::number(host);
+    if (how.startsWith(QLatin1String("variable")))
+        start(QStringList() << QStringLiteral("--root"), id, scale);
+    else
+        start(QStringList() << QStringLiteral("-window-id") << id, QString(), scale);
+    const quint32 view = viewIn(host);
+    QVERIFY(view);
+    QCOMPARE(x->parentOf(view), host);
+    // Device pixels, whatever the scale: the whole host, and beyond it at most the rest of
+    // a logical pixel where the host's size is no whole number of them.
+    const auto covers = [&](const QSize &host) {
+        const QRect drawn = x->geometryOf(view);
+        return drawn.topLeft() == QPoint(0, 0) && drawn.width() >= host.width()
+               && drawn.width() <= host.width() + 1 && drawn.height() >= host.height()
+               && drawn.height() <= host.height() + 1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(covers(size), 10000);
+    if (scale != QLatin1String("1.5"))
+        QCOMPARE(x->geometryOf(view), QRect(QPoint(0, 0), size));
+    QTRY_VERIFY_WITH_TIMEOUT(cornerDrawn(host, size), 10000);
+
+    for (const QSize next : {QSize(640, 480), QSize(200, 150), QSize(801, 451)}) {
+        size = next;
+        x->resize(host, size);
+        QTRY_VERIFY_WITH_TIMEOUT(covers(size), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(cornerDrawn(host, size), 10000);
+    }
+    QCOMPARE(program->state(), QProcess::Running);
+}
+
+void tst_QtModule::endsOnSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void tst_QtModule::endsOnSignal()
+{
+    QFETCH(int, signal);
+    const quint32 host = makeHost(QSize(640, 360));
+    start(QStringList() << QStringLiteral("--root"), QString::number(host));
+    QVERIFY(viewIn(host));
+    QTRY_VERIFY_WITH_TIMEOUT(cornerDrawn(host, QSize(640, 360)), 10000);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(::kill(pid_t(program->processId()), signal), 0);
+    QVERIFY(program->waitForFinished(10000));
+    // Wanted within half a second; the ceiling here leaves room for a busy machine.
+    qInfo("ended %lld ms after the signal", clock.elapsed());
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    QCOMPARE(program->readAllStandardError(), QByteArray());
+}
+
+void tst_QtModule::endsWhenTheHostIsDestroyed_data()
+{
+    QTest::addColumn<bool>("ancestor");
+    QTest::newRow("host destroyed") << false;
+    QTest::newRow("ancestor destroyed") << true;
+}
+
+void tst_QtModule::endsWhenTheHostIsDestroyed()
+{
+    QFETCH(bool, ancestor);
+    const quint32 host = makeHost(QSize(320, 240));
+    start(QStringList() << QStringLiteral("--window-id") << QString::number(host));
+    QVERIFY(viewIn(host));
+    QTRY_VERIFY_WITH_TIMEOUT(cornerDrawn(host, QSize(320, 240)), 10000);
+
+    QElapsedTimer clock;
+    clock.start();
+    x->destroy(ancestor ? outer : host);
+    QVERIFY(program->waitForFinished(10000));
+    // Wanted within a second.
+    qInfo("ended %lld ms after the host", clock.elapsed());
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    QCOMPARE(program->readAllStandardError(), QByteArray());
+}
+
+void tst_QtModule::outlivesHidingAndInput()
+{
+    const QSize size(320, 240);
+    const quint32 host = makeHost(size);
+    start(QStringList() << QStringLiteral("--root"), QString::number(host));
+    const quint32 view = viewIn(host);
+    QVERIFY(view);
+
+    // The host sits at (200 + 30, 150 + 30) on the screen; aim at the view's middle.
+    const QPoint middle = QPoint(230, 180) + QPoint(size.width() / 2, size.height() / 2);
+    QCOMPARE(xdotool(QStringList() << "mousemove" << "0" << "0"), QString());
+    QCOMPARE(xdotool(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
+                                   << QString::number(middle.y())),
+             QString());
+    QCOMPARE(x->childUnderPointer(host), view);
+    QCOMPARE(xdotool(QStringList() << "windowfocus" << "--sync" << QString::number(view)), QString());
+    QCOMPARE(xdotool(QStringList() << "click" << "1" << "key" << "Escape" << "space"), QString());
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(xdotool(QStringList() << "mousemove_relative" << "--sync" << "--"
+                                       << QString::number(i % 2 ? -3 : 4) << "2"),
+                 QString());
+
+    // The daemon hides its window before it ends the module; only the daemon ends it.
+    x->unmap(outer);
+    QTest::qWait(1500);
+    QCOMPARE(program->state(), QProcess::Running);
+    x->map(outer);
+    QTRY_VERIFY(x->isViewable(view));
+    QCOMPARE(x->parentOf(view), host);
+}
+
+void tst_QtModule::coversTheRootWithoutAWindow()
+{
+    // No window named: the view lies straight on the root window, over the whole screen.
+    start(QStringList() << QStringLiteral("-root"));
+    QVERIFY(program->waitForStarted(10000));
+    const QRect screen = x->geometryOf(x->root());
+    quint32 view = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (quint32 child : x->childrenOf(x->root())) {
+                if (x->isViewable(child) && x->geometryOf(child) == screen)
+                    view = child;
+            }
+            return view != 0;
+        }(),
+        20000);
+    QTest::qWait(500);
+    QCOMPARE(x->geometryOf(view), screen);
+    QCOMPARE(program->state(), QProcess::Running);
+    program->terminate();
+    QVERIFY(program->waitForFinished(10000));
+    QCOMPARE(program->exitCode(), 0);
+}
+
+void tst_QtModule::windowIds_data()
+{
+    // What is given (%1 stands for a live host's id in decimal, %2 in hex), and how it ends:
+    // a view in the host (-1), or at once with this exit code.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<int>("exitCode");
+    const QStringList root{"--root"};
+    QTest::newRow("variable, hex") << root << "%2" << -1;
+    QTest::newRow("variable, decimal") << root << "%1" << -1;
+    QTest::newRow("switch over a bad variable") << QStringList{"--root", "--window-id", "%2"} << "junk" << -1;
+    QTest::newRow("variable, garbage") << root << "junk" << 2;
+    QTest::newRow("variable, negative") << root << "-1" << 2;
+    QTest::newRow("switch, garbage") << QStringList{"--window-id", "0xzz"} << QString() << 2;
+    QTest::newRow("switch, beyond 32 bits") << QStringList{"--window-id", "0x1%2"} << QString() << 2;
+    QTest::newRow("switch, id missing") << QStringList{"--root", "--window-id"} << "%2" << 2;
+    QTest::newRow("switch, zero") << QStringList{"-window-id", "0"} << QString() << 2;
+    QTest::newRow("no such window") << QStringList{"--window-id", "%3"} << QString() << 1;
+    QTest::newRow("a pixmap") << QStringList{"--window-id", "%4"} << QString() << 1;
+}
+
+void tst_QtModule::windowIds()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, variable);
+    QFETCH(int, exitCode);
+    const quint32 host = makeHost(QSize(160, 120));
+    const quint32 unused = x->unusedId();
+    const quint32 pixmap = x->createPixmap(QSize(16, 16));
+    const auto fill = [&](QString text) {
+        return text.replace("%1", QString::number(host))
+            .replace("%2", "0x" + QString::number(host, 16))
+            .replace("%3", QString::number(unused))
+            .replace("%4", QString::number(pixmap));
+    };
+    for (QString &argument : arguments)
+        argument = fill(argument);
+    start(arguments, variable.isNull() ? QString() : fill(variable));
+    if (exitCode < 0) {
+        QVERIFY(viewIn(host));
+        program->terminate();
+        QVERIFY(program->waitForFinished(10000));
+        QCOMPARE(program->exitCode(), 0);
+        return;
+    }
+    QVERIFY(program->waitForFinished(10000));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), exitCode);
+    QVERIFY(x->childrenOf(host).isEmpty());
+    // One line of ours says what is wrong (a usage text may follow it).
+    const QString said = QString::fromLocal8Bit(program->readAllStandardError());
+    QVERIFY2(said.startsWith(QLatin1String("vantrel: ")), qPrintable(said));
+}
+
+QTEST_MAIN(tst_QtModule)
+#include "tst_qtmodule.moc"
