@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-XcbClient::XcbClient()
-    : connection(xcb_connect(nullptr, nullptr))
+XcbClient::XcbClient(const QByteArray &display)
+    : connection(xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr))
     , rootWindow(0)
     , rootVisual(0)
 {
@@ -15,7 +15,7 @@ XcbClient::XcbClient()
     // breaks the connection, so try again a few times.
     for (int attempt = 0; attempt < 5 && xcb_connection_has_error(connection); ++attempt) {
         xcb_disconnect(connection);
-        connection = xcb_connect(nullptr, nullptr);
+        connection = xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
     }
     if (xcb_connection_has_error(connection))
         return;

@@ -14,7 +14,8 @@ struct xcb_connection_t;
 class XcbClient
 {
 public:
-    XcbClient();
+    // On `display`, or on $DISPLAY when that is empty.
+    explicit XcbClient(const QByteArray &display = QByteArray());
     ~XcbClient();
 
     XcbClient(const XcbClient &) = delete;
