@@ -16,16 +16,28 @@ class QObject;
 typedef quintptr HWND;
 #endif
 
-// The native window calls the saver needs; one implementation per system.
+// The native window calls the saver needs; one implementation per system, one contract.
+//
+// Handles: a window handle carries 32 bits (an X11 window id, or a Windows HWND, which a
+// 64-bit Windows program may also see sign-extended). 0, a value with other bits set above
+// those 32, and a value that names no window (never one, or one already destroyed) are
+// refused: the call changes nothing and answers false, and clientRect() gives an empty
+// rectangle. A wide value is never cut down to the window that has the same low 32 bits.
+// A handle of a window of another program is fine: every call works on it as on our own.
 class Platform
 {
 public:
     // Tells the system whether a screen saver is running now.
     static void setScreenSaverRunning(bool running);
-    // The value last told (X11 keeps it here; Windows asks the system).
+    // The value last told (X11 keeps it here; Windows asks the system, whose flag outlives
+    // this process and is shared with every other program of the session).
     static bool screenSaverRunning();
 
-    // Makes the native window `child` a child of `host`, so it is drawn inside it.
+    // Makes the native window `child` a real child of `host`: the system then names the host
+    // as its parent, draws the child inside the host's client area, counts its position from
+    // that area's top-left corner, and hides and moves it with the host. The child keeps its
+    // size; the caller places it. False, and nothing changed, when either handle is refused,
+    // when the host is the child itself or inside it, or when the system refuses.
     static bool setParent(WId child, HWND host);
     // The host's client area, left and top 0; false if it cannot be read.
     static bool clientRect(HWND host, QRect *rect);

@@ -1,33 +1,33 @@
 #include "Platform.h"
 
+#include "WinNative.h"
+
 void Platform::setScreenSaverRunning(bool running)
 {
-    SystemParametersInfoW(SPI_SETSCREENSAVERRUNNING, running ? TRUE : FALSE, nullptr, 0);
+    WinNative::setScreenSaverRunning(running);
 }
 
 bool Platform::screenSaverRunning()
 {
-    BOOL running = FALSE;
-    SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
-    return running != FALSE;
+    return WinNative::screenSaverRunning();
 }
 
 bool Platform::setParent(WId child, HWND host)
 {
-    return SetParent(reinterpret_cast<HWND>(child), host) != nullptr;
+    return WinNative::setParent(reinterpret_cast<HWND>(child), host);
 }
 
 bool Platform::clientRect(HWND host, QRect *rect)
 {
-    RECT r = {0, 0, 0, 0};
-    const bool ok = GetClientRect(host, &r) != FALSE;
-    *rect = QRect(0, 0, r.right, r.bottom);
+    RECT r;
+    const bool ok = WinNative::clientRect(host, &r);
+    *rect = ok ? QRect(0, 0, r.right, r.bottom) : QRect();
     return ok;
 }
 
 bool Platform::isWindowVisible(HWND host)
 {
-    return IsWindowVisible(host) != FALSE;
+    return WinNative::isWindowVisible(host);
 }
 
 HWND Platform::rootWindow()
