@@ -18,4 +18,8 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1
 
 export DISPLAY=$display QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
 cd "$build"
-ctest --output-on-failure "$@"
+status=0
+ctest --output-on-failure "$@" || status=$?
+# Then the Windows side: mingw-w64 builds, tests under wine.
+"$root/scripts/test-windows.sh" "$@" || status=$?
+exit $status

@@ -305,6 +305,10 @@ void tst_Platform::setParentFailure()
     const HWND childHandle = make(child);
     const HWND hostHandle = make(host);
     QVERIFY(!Platform::setParent(WId(childHandle), hostHandle));
+    // Nothing changed: a live window that the child's low 32 bits name stays where it was.
+    const quint32 named = quint32(childHandle);
+    if (x->parentOf(named))
+        QCOMPARE(x->parentOf(named), x->root());
 
     // The error was ours to see; the layer goes on working afterwards.
     const quint32 goodHost = x->createWindow(x->root(), QRect(0, 0, 64, 48));
