@@ -32,7 +32,7 @@ bool Platform::isWindowVisible(HWND host)
 
 HWND Platform::rootWindow()
 {
-    return GetDesktopWindow();
+    return WinNative::desktopWindow();
 }
 
 bool Platform::watchWindow(HWND, QObject *, const std::function<void(const QSize &)> &,

@@ -59,3 +59,8 @@ bool WinNative::isWindowVisible(HWND host)
     host = window(host);
     return host && IsWindowVisible(host) != FALSE;
 }
+
+HWND WinNative::desktopWindow()
+{
+    return GetDesktopWindow();
+}

@@ -16,6 +16,7 @@ public:
     // On failure the rectangle is all zeros.
     static bool clientRect(HWND host, RECT *rect);
     static bool isWindowVisible(HWND host);
+    static HWND desktopWindow();
 
     // The handle as the system takes it, or null for 0 and for a value wider than 32 bits,
     // which the system would cut down to whatever window has the same low 32 bits.

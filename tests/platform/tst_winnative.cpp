@@ -133,7 +133,7 @@ public:
             return w;
         }
         case Desktop:
-            return GetDesktopWindow();
+            return WinNative::desktopWindow();
         case Zero:
             return nullptr;
         case NamesNothing:
