@@ -66,12 +66,14 @@ std::vector<BYTE> resource(LPCWSTR name, LPCWSTR type)
                  : std::vector<BYTE>();
 }
 
-// Alpha of the pixel in the middle of the top row and of the middle of the picture, read from
-// 32-bit pixels in rows of `width`, top row first.
-std::pair<int, int> alphaTopAndCentre(const BYTE *pixels, int width, int height)
+// Alpha of the middle pixel of the top row and of the middle row of a square of 32-bit pixels.
+std::pair<int, int> alphaTopAndCentre(const BYTE *pixels, int size, bool bottomUp)
 {
-    const auto alpha = [&](int row) { return int(pixels[(row * width + width / 2) * 4 + 3]); };
-    return {alpha(0), alpha(height / 2)};
+    const auto alpha = [&](int row) {
+        const int stored = bottomUp ? size - 1 - row : row;
+        return int(pixels[(stored * size + size / 2) * 4 + 3]);
+    };
+    return {alpha(0), alpha(size / 2)};
 }
 
 // The icon group: the image the system picks for each size, as stored and as loaded.
@@ -95,7 +97,6 @@ void iconGroup(Checks &checks)
         const std::vector<BYTE> image = resource(MAKEINTRESOURCEW(id), RT_ICON);
         if (!CHECK(checks, image.size() > 40))
             continue;
-        std::pair<int, int> stored;
         if (size == 256) {
             // A PNG whose header chunk says 256 x 256, 8 bits per channel, RGBA.
             static const BYTE signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -117,14 +118,11 @@ void iconGroup(Checks &checks)
             CHECK_EQ(checks, info.biHeight, 2 * size);
             CHECK_EQ(checks, info.biBitCount, 32);
             CHECK_EQ(checks, info.biCompression, DWORD(BI_RGB));
-            CHECK(checks, image.size() >= sizeof(info) + size * size * 4);
-            // Rows run bottom-up; turn the colour rows over.
-            std::vector<BYTE> rows(size * size * 4);
-            for (int row = 0; row < size; ++row)
-                std::memcpy(&rows[row * size * 4],
-                            &image[sizeof(info) + (size - 1 - row) * size * 4], size * 4);
-            stored = alphaTopAndCentre(rows.data(), size, size);
+            if (!CHECK(checks, image.size() >= sizeof(info) + size * size * 4))
+                continue;
             // Transparent above the picture, opaque in its middle.
+            const std::pair<int, int> stored =
+                alphaTopAndCentre(image.data() + sizeof(info), size, true);
             CHECK_EQ(checks, stored.first, 0);
             CHECK_EQ(checks, stored.second, 255);
         }
@@ -152,7 +150,7 @@ void iconGroup(Checks &checks)
                                    DIB_RGB_COLORS),
                  size);
         ReleaseDC(nullptr, dc);
-        const std::pair<int, int> loaded = alphaTopAndCentre(pixels.data(), size, size);
+        const std::pair<int, int> loaded = alphaTopAndCentre(pixels.data(), size, false);
         CHECK_EQ(checks, loaded.first, 0);
         CHECK_EQ(checks, loaded.second, 255);
         DeleteObject(iconInfo.hbmColor);
