@@ -1,6 +1,7 @@
 #include "QtDialogAbout.h"
 
 #include "DialogFrame.h"
+#include "SeaPage.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -19,10 +20,11 @@ namespace {
 const char authorLine[] = "The Vantrel developers";
 const char contactAddress[] = "vantrel@example.org";
 
-// The page about how the sea is made ships with the program, next to the executable.
+// The page about how the sea is made ships with the program: next to it in the build tree,
+// under share/doc once installed.
 QString publicationAddress()
 {
-    const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/doc/sea/index.html");
+    const QString page = SeaPage::indexFile(QCoreApplication::applicationDirPath());
     // Fully encoded and escaped, so that no directory name can end the attribute early.
     return QUrl::fromLocalFile(page).toString(QUrl::FullyEncoded).toHtmlEscaped();
 }

@@ -1,0 +1,208 @@
+// What `cmake --install` puts into a prefix, and the Debian package that cpack makes of it.
+#include "SeaPage.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+class tst_Install : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void holdsExactlyTheExpectedFiles();
+    void programAndLink();
+    void xscreensaverConfig();
+    void manualPage();
+    void desktopEntry();
+    void seaPageFromEveryPlace();
+    void debianPackage();
+
+private:
+    // Every file and link below the prefix, relative to it, sorted.
+    static QStringList expectedFiles();
+    static QStringList filesBelow(const QString &root);
+    static QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr);
+
+    QTemporaryDir prefix;
+};
+
+QString tst_Install::run(const QString &program, const QStringList &arguments, int *exitCode)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.start(program, arguments);
+    const bool finished = p.waitForFinished(300000);
+    if (exitCode)
+        *exitCode = finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (!finished || p.exitCode() != 0)
+        qWarning("%s said: %s", qPrintable(program), p.readAllStandardError().constData());
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList tst_Install::expectedFiles()
+{
+    QStringList files{
+        "bin/vantrel",
+        "libexec/xscreensaver/vantrel",
+        "share/applications/vantrel.desktop",
+        "share/doc/vantrel/changelog.gz",
+        "share/doc/vantrel/copyright",
+        "share/man/man6/vantrel.6x.gz",
+        "share/xscreensaver/config/vantrel.xml",
+    };
+    for (const char *size : {"16x16", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"})
+        files << QString("share/icons/hicolor/%1/apps/vantrel.png").arg(size);
+    // The page as the source tree has it, every file of it.
+    for (const QString &name : QDir(VANTREL_SEA_PAGE_SOURCE).entryList(QDir::Files))
+        files << "share/doc/vantrel/sea/" + name;
+    files.sort();
+    return files;
+}
+
+QStringList tst_Install::filesBelow(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+void tst_Install::initTestCase()
+{
+    QVERIFY(prefix.isValid());
+    int exitCode = -1;
+    run(CMAKE_COMMAND, {"--install", VANTREL_BINARY_DIR, "--prefix", prefix.path()}, &exitCode);
+    QCOMPARE(exitCode, 0);
+}
+
+void tst_Install::holdsExactlyTheExpectedFiles()
+{
+    QCOMPARE(filesBelow(prefix.path()), expectedFiles());
+}
+
+void tst_Install::programAndLink()
+{
+    const QFileInfo module(prefix.filePath("libexec/xscreensaver/vantrel"));
+    QVERIFY(module.isFile() && module.isExecutable() && !module.isSymLink());
+    const QFileInfo link(prefix.filePath("bin/vantrel"));
+    QVERIFY(link.isSymLink());
+    // Relative, so that it holds wherever the tree is unpacked.
+    QCOMPARE(QFile::symLinkTarget(link.filePath()), module.canonicalFilePath());
+    QVERIFY(QFileInfo(QDir(prefix.filePath("bin")).filePath(QFile(link.filePath()).symLinkTarget())).exists());
+    // The very program that was built.
+    QFile built(VANTREL_EXECUTABLE), installed(module.filePath());
+    QVERIFY(built.open(QIODevice::ReadOnly) && installed.open(QIODevice::ReadOnly));
+    QCOMPARE(installed.size(), built.size());
+}
+
+void tst_Install::xscreensaverConfig()
+{
+    QFile file(prefix.filePath("share/xscreensaver/config/vantrel.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QStringList commands;
+    QString description;
+    QXmlStreamAttributes saver;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("screensaver"))
+            saver = xml.attributes();
+        else if (xml.name() == QLatin1String("command"))
+            commands << xml.attributes().value("arg").toString();
+        else if (xml.name() == QLatin1String("_description"))
+            description = xml.readElementText().simplified();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    // The settings program finds the file by the command's name and runs what it says.
+    QCOMPARE(saver.value("name").toString(), QString("vantrel"));
+    QCOMPARE(saver.value("_label").toString(), QString("Vantrel"));
+    QCOMPARE(saver.value("gl").toString(), QString("yes"));
+    QCOMPARE(commands, QStringList{"--root"});
+    QVERIFY2(description.contains("sea") && description.contains("sunset"), qPrintable(description));
+}
+
+void tst_Install::manualPage()
+{
+    int exitCode = -1;
+    const QString page = run("gzip", {"-dc", prefix.filePath("share/man/man6/vantrel.6x.gz")}, &exitCode);
+    QCOMPARE(exitCode, 0);
+    QVERIFY(page.startsWith(".TH VANTREL 6x"));
+    // Every mode and switch, as the page's source writes them.
+    for (const char *term : {"/c", "/s", "/p", "\\-root", "\\-\\-root", "\\-window\\-id", "\\-\\-window\\-id",
+                             "XSCREENSAVER_WINDOW", "SIGTERM", "GL: vantrel \\-\\-root"})
+        QVERIFY2(page.contains(QLatin1String(term)), term);
+}
+
+void tst_Install::desktopEntry()
+{
+    QFile file(prefix.filePath("share/applications/vantrel.desktop"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    QCOMPARE(lines.first(), QString("[Desktop Entry]"));
+    // No argument: the settings dialog.
+    QVERIFY(lines.contains("Exec=vantrel"));
+    QVERIFY(lines.contains("Icon=vantrel"));
+    QVERIFY(lines.contains("Type=Application"));
+}
+
+void tst_Install::seaPageFromEveryPlace()
+{
+    const QString installed = QFileInfo(prefix.filePath("share/doc/vantrel/sea/index.html")).absoluteFilePath();
+    QCOMPARE(SeaPage::indexFile(prefix.filePath("libexec/xscreensaver")), installed);
+    QCOMPARE(SeaPage::indexFile(prefix.filePath("bin")), installed);
+    const QString buildDir = QFileInfo(VANTREL_EXECUTABLE).absolutePath();
+    QCOMPARE(SeaPage::indexFile(buildDir), buildDir + "/doc/sea/index.html");
+    QVERIFY(QFileInfo::exists(buildDir + "/doc/sea/index.html"));
+}
+
+void tst_Install::debianPackage()
+{
+    QTemporaryDir out;
+    int exitCode = -1;
+    run(CPACK_COMMAND, {"--config", VANTREL_BINARY_DIR "/CPackConfig.cmake", "-B", out.path()}, &exitCode);
+    QCOMPARE(exitCode, 0);
+    const QString deb = out.filePath("vantrel_" VANTREL_VERSION "_amd64.deb");
+    QVERIFY2(QFileInfo::exists(deb), qPrintable(QDir(out.path()).entryList().join(' ')));
+
+    const auto field = [&](const char *name) { return run("dpkg-deb", {"-f", deb, name}).trimmed(); };
+    QCOMPARE(field("Package"), QString("vantrel"));
+    QCOMPARE(field("Version"), QString(VANTREL_VERSION));
+    QCOMPARE(field("Architecture"), QString("amd64"));
+    QCOMPARE(field("Section"), QString("x11"));
+    QCOMPARE(field("Enhances"), QString("xscreensaver"));
+    QCOMPARE(field("Maintainer"), QString("The Vantrel developers <vantrel@example.org>"));
+    QVERIFY(field("Description").startsWith("animated sea at sunset"));
+    // Worked out from the libraries the program links to.
+    const QString depends = field("Depends");
+    for (const char *library : {"libc6", "libqt5core5a", "libqt5gui5", "libqt5widgets5", "libxcb1", "libstdc++6"})
+        QVERIFY2(depends.contains(QLatin1String(library)), qPrintable(depends));
+
+    // The same files as the install tree, under /usr, owned by root.
+    QStringList files;
+    for (const QString &line : run("dpkg-deb", {"-c", deb}).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList columns = line.split(' ', Qt::SkipEmptyParts);
+        QVERIFY2(columns.size() >= 6, qPrintable(line));
+        QCOMPARE(columns.at(1), QString("root/root"));
+        if (columns.at(0).startsWith('d'))
+            continue;
+        QVERIFY2(columns.at(5).startsWith("./usr/"), qPrintable(line));
+        files << columns.at(5).mid(6);
+        if (columns.at(5) == "./usr/bin/vantrel")
+            QCOMPARE(columns.mid(6), QStringList({"->", "../libexec/xscreensaver/vantrel"}));
+    }
+    files.sort();
+    QCOMPARE(files, expectedFiles());
+}
+
+QTEST_MAIN(tst_Install)
+#include "tst_install.moc"
