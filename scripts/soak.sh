@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Runs the saver for a given time under a private Xvfb and samples its resident memory and
+# thread count from /proc, to show whether anything grows over a long run.
+#
+#   scripts/soak.sh [-m s|p] [-g WxH] [-i SECONDS] [-o FILE.csv] DURATION_SECONDS
+#
+#   -m s   full screen (/s) on a screen of the given size (the default)
+#   -m p   the preview (/p) inside a host window of the given size
+#   -g     the screen or host size, 320x240 by default
+#   -i     seconds between samples, 10 by default
+#   -o     where the samples go (CSV: seconds,rss_kib,rss_anon_kib,threads); stdout by default
+#
+# The program is $VANTREL_EXE if set, else the build's (built first). A summary goes to stderr;
+# the exit code is 1 if the program ended before the time was up.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+mode=s
+geometry=320x240
+interval=10
+out=/dev/stdout
+while getopts "m:g:i:o:" opt; do
+    case $opt in
+        m) mode=$OPTARG ;;
+        g) geometry=$OPTARG ;;
+        i) interval=$OPTARG ;;
+        o) out=$OPTARG ;;
+        *) sed -n '5,12p' "$0" >&2; exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+[ $# -eq 1 ] || { sed -n '5,12p' "$0" >&2; exit 2; }
+duration=$1
+case $mode in s|p) ;; *) echo "soak: mode is s or p" >&2; exit 2 ;; esac
+
+exe=${VANTREL_EXE:-}
+if [ -z "$exe" ]; then
+    "$root/scripts/deps.sh"
+    "$root/scripts/build.sh" >/dev/null
+    exe="${VANTREL_BUILD_DIR:-$root/build}/app/vantrel"
+fi
+
+pids=()
+cleanup() {
+    # The program first, then its host, then the display they both use.
+    for ((k = ${#pids[@]} - 1; k >= 0; k--)); do
+        kill "${pids[k]}" 2>/dev/null || true
+        wait "${pids[k]}" 2>/dev/null || true
+    done
+}
+trap cleanup EXIT
+
+# A display of our own; the preview's host needs room around it.
+display=""
+for n in $(seq 130 160); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+[ -n "$display" ] || { echo "soak: no free display number" >&2; exit 1; }
+screen=$geometry
+[ "$mode" = p ] && screen=1024x768
+Xvfb "$display" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+args=(/s)
+if [ "$mode" = p ]; then
+    # xev opens a plain window and names it first thing; it plays the host program.
+    events=$(mktemp)
+    stdbuf -oL xev -geometry "${geometry}+20+20" -event structure >"$events" &
+    pids+=($!)
+    for _ in $(seq 100); do grep -q '^Outer window' "$events" && break; sleep 0.1; done
+    line=$(grep -m1 '^Outer window' "$events" || true)
+    rm -f "$events"
+    host=$(sed -n 's/^Outer window is \(0x[0-9a-fA-F]*\).*/\1/p' <<<"$line")
+    [ -n "$host" ] || { echo "soak: no host window ($line)" >&2; exit 1; }
+    args=(/p "$((host))")
+fi
+
+"$exe" "${args[@]}" &
+app=$!
+pids+=($app)
+
+echo "seconds,rss_kib,rss_anon_kib,threads" >"$out"
+start=$(date +%s)
+status=0
+while :; do
+    now=$(date +%s)
+    elapsed=$((now - start))
+    if ! sample=$(awk '/^VmRSS:/ {r=$2} /^RssAnon:/ {a=$2} /^Threads:/ {t=$2}
+                       END {print r "," a "," t}' "/proc/$app/status" 2>/dev/null); then
+        echo "soak: the program ended after ${elapsed} s" >&2
+        status=1
+        break
+    fi
+    echo "$elapsed,$sample" >>"$out"
+    [ "$elapsed" -ge "$duration" ] && break
+    sleep "$interval"
+done
+
+if [ "$out" != /dev/stdout ]; then
+    # First sample after the first minute, the last one, and the largest, in MiB.
+    awk -F, 'NR > 1 {
+                 if (base == "" && $1 >= 60) base = $2
+                 if ($2 > max) max = $2
+                 last = $2
+             }
+             END { if (base == "") base = last
+                   printf "soak: RSS %.1f MiB after warm-up, %.1f MiB at the end, %.1f MiB at most\n",
+                          base / 1024, last / 1024, max / 1024 }' "$out" >&2
+fi
+exit $status
