@@ -1,5 +1,6 @@
 #include "CSea.h"
 
+#include "CHandOff.h"
 #include "CTableSin.h"
 #include "QtRunnableSea.h"
 
@@ -103,14 +104,25 @@ void CSea::computeHeights(int threads)
     for (const QSharedPointer<CWave> &wave : qAsConst(waves))
         nearLookup &= qAbs(wave->phaseAfter(steps)) + maxDistance <= sinTable->nearLimit();
 
+    // Writable rows of our own, detached from any copy of the grid here, on this thread.
+    rowData.resize(n);
+    for (int i = 0; i < n; ++i) {
+        QVector<double> &row = heights[i];
+        row.resize(n);
+        rowData[i] = row.data();
+    }
+
     QThreadPool *pool = new QThreadPool(parent);
     for (int b = 0; b < threads; ++b) {
         int first = 0;
         int last = 0;
         bandBounds(b, threads, n, first, last);
-        pool->start(new QtRunnableSea(this, first, last), 0);
+        QtRunnableSea *band = new QtRunnableSea(this, first, last);
+        CHandOff::give(band);
+        pool->start(band, 0);
     }
     pool->waitForDone(-1);
+    CHandOff::take(this);
     delete pool;
 
     // Every grid point evaluated every wave once: n * n steps of each phase.
@@ -140,9 +152,7 @@ void CSea::computeRows(const int &first, const int &last)
                     sum[j] += wave.heightAfter(rowStart + j + 1, dist[j]);
             }
         }
-        QVector<double> &row = heights[i];
-        row.resize(n);
-        double *out = row.data();
+        double *out = rowData.at(i);
         for (int j = 0; j < n; ++j)
             out[j] = sum[j] * scale;
     }

@@ -55,6 +55,10 @@ private:
     QVector<QSharedPointer<CWave>> waves;
     QVector<double> coords;
     QVector<QVector<double>> heights;
+    // Where each row of `heights` lives during one computation, taken on the GUI thread
+    // before the workers start: a worker that went through the container could detach a
+    // row (or the whole grid) that someone holds a copy of, from several threads at once.
+    QVector<double *> rowData;
     // Each wave's distance term at every grid point, wave-major then row-major; these
     // never change, so they are computed once.
     QVector<double> distances;

@@ -1,5 +1,6 @@
 #include "QtRunnableSea.h"
 
+#include "CHandOff.h"
 #include "CSea.h"
 
 QtRunnableSea::QtRunnableSea(CSea *sea, const int &first, const int &last)
@@ -9,5 +10,7 @@ QtRunnableSea::QtRunnableSea(CSea *sea, const int &first, const int &last)
 
 void QtRunnableSea::run()
 {
+    CHandOff::take(this);
     sea->computeRows(first, last);
+    CHandOff::give(sea);
 }

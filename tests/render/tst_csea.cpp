@@ -18,6 +18,8 @@ private slots:
     void threadCountIndependence_data();
     void threadCountIndependence();
     void noBands();
+    void heldCopyKeepsItsValues_data();
+    void heldCopyKeepsItsValues();
     void phasesFallPerFrame();
     void agreesWithSequentialEvaluation();
     void farFuturePhases();
@@ -183,6 +185,34 @@ void tst_CSea::noBands()
     sea.computeHeights(0);
     QCOMPARE(sea.heightGrid(), heights);
     QCOMPARE(sea.waveList()[0]->currentPhase(), phase);
+}
+
+void tst_CSea::heldCopyKeepsItsValues_data()
+{
+    QTest::addColumn<int>("threads");
+    for (int t : {2, 8})
+        QTest::newRow(qPrintable(QString::number(t))) << t;
+}
+
+void tst_CSea::heldCopyKeepsItsValues()
+{
+    // A copy of the grid shares its rows with the sea until one side writes. The workers
+    // must write into the sea's own rows and leave the copy as it was.
+    QFETCH(int, threads);
+    std::srand(12);
+    CSea sea(nullptr);
+    std::srand(12);
+    CSea twin(nullptr);
+    sea.computeHeights(threads);
+    twin.computeHeights(threads);
+    for (int f = 0; f < 10; ++f) {
+        const QVector<QVector<double>> held = sea.heightGrid();
+        sea.computeHeights(threads);
+        QCOMPARE(held, twin.heightGrid());
+        twin.computeHeights(threads);
+        QCOMPARE(sea.heightGrid(), twin.heightGrid());
+        QVERIFY(sea.heightGrid() != held);
+    }
 }
 
 void tst_CSea::phasesFallPerFrame()
