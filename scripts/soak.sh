@@ -65,16 +65,11 @@ for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 args=(/s)
 if [ "$mode" = p ]; then
-    # xev opens a plain window and names it first thing; it plays the host program.
-    events=$(mktemp)
-    stdbuf -oL xev -geometry "${geometry}+20+20" -event structure >"$events" &
-    pids+=($!)
-    for _ in $(seq 100); do grep -q '^Outer window' "$events" && break; sleep 0.1; done
-    line=$(grep -m1 '^Outer window' "$events" || true)
-    rm -f "$events"
-    host=$(sed -n 's/^Outer window is \(0x[0-9a-fA-F]*\).*/\1/p' <<<"$line")
-    [ -n "$host" ] || { echo "soak: no host window ($line)" >&2; exit 1; }
-    args=(/p "$((host))")
+    # shellcheck source=hostwindow.sh
+    . "$root/scripts/hostwindow.sh"
+    start_host "${geometry}+20+20"
+    pids+=("$host_pid")
+    args=(/p "$host_id")
 fi
 
 "$exe" "${args[@]}" &

@@ -22,4 +22,8 @@ status=0
 ctest --output-on-failure "$@" || status=$?
 # Then the Windows side: mingw-w64 builds, tests under wine.
 "$root/scripts/test-windows.sh" "$@" || status=$?
+# The whole run (no selection) ends with the sanitizer builds.
+if [ $# -eq 0 ]; then
+    "$root/scripts/sanitize.sh" || status=$?
+fi
 exit $status
