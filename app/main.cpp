@@ -1,3 +1,4 @@
+#include "DisplayGuard.h"
 #include "Qt1.h"
 #include "QtDialogSettings.h"
 #include "Qt2.h"
@@ -53,7 +54,9 @@ HWND toHandle(quint32 number)
 
 int main(int argc, char *argv[])
 {
+    DisplayGuard guard(argc, argv);
     QApplication app(argc, argv);
+    guard.release();
     const QStringList arguments = QCoreApplication::arguments();
     QVector<QSharedPointer<Qt1>> fullScreenWindows;
     QtDialogSettings *settingsDialog = nullptr;

@@ -19,6 +19,8 @@ private slots:
     void twoScreens_data();
     void twoScreens();
     void underWindowManager();
+    void noDisplay_data();
+    void noDisplay();
 };
 
 namespace {
@@ -36,25 +38,28 @@ void endBy(const QString &display, Ending ending, const QPoint &at)
     case Key:
         xdotool(display, {"mousemove", x, y, "key", "space"});
         break;
-    case Movement: {
-        QStringList steps;
-        for (int i = 0; i < 30; ++i)
-            steps << "mousemove" << QString::number(at.x() + 7 * i) << y << "sleep" << "0.03";
-        xdotool(display, steps);
+    case Movement: // one move at a time, watched by the test itself
         break;
-    }
     }
 }
 
 struct Saver
 {
     QProcess process;
-    void start(const QString &display, const QStringList &arguments)
+    QByteArray errors;
+    void start(const QString &display, const QStringList &arguments,
+               const QProcessEnvironment &extra = QProcessEnvironment())
     {
-        process.setProcessEnvironment(displayEnvironment(display));
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        QProcessEnvironment env = displayEnvironment(display);
+        for (const QString &name : extra.keys())
+            env.insert(name, extra.value(name));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        QObject::connect(&process, &QProcess::readyReadStandardError,
+                         [this]() { errors += process.readAllStandardError(); });
         process.start(VANTREL_EXECUTABLE, arguments);
     }
+    int linesWith(const QByteArray &text) const { return errors.count(text); }
     ~Saver()
     {
         if (process.state() != QProcess::NotRunning) {
@@ -63,6 +68,17 @@ struct Saver
         }
     }
 };
+
+// The toolkit in the saver notes every pointer motion it hands to its window; each such line
+// is one move event that the window receives.
+const QByteArray deliveredMove("XI2 mouse motion");
+
+QProcessEnvironment movesLogged()
+{
+    QProcessEnvironment env;
+    env.insert("QT_LOGGING_RULES", "qt.qpa.input.events.debug=true");
+    return env;
+}
 
 } // namespace
 
@@ -82,15 +98,34 @@ void tst_Main::fullScreen()
     // The display the tests run on: no window manager, one 1920x1080 screen.
     const QString display = qEnvironmentVariable("DISPLAY");
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // Away from where the moves go, so that each of them really moves the pointer.
+    xdotool(display, {"mousemove", "0", "0"});
     Saver saver;
-    saver.start(display, arguments);
+    saver.start(display, arguments, ending == Movement ? movesLogged() : QProcessEnvironment());
     QVERIFY(saver.process.waitForStarted());
     const QString expected = QString("%1x%2+0+0").arg(screen.width()).arg(screen.height());
     QCOMPARE(waitForWindows(display, saver.process.processId(), {expected}), QStringList{expected});
     QTest::qWait(500); // a few frames
     QCOMPARE(saver.process.state(), QProcess::Running);
 
-    endBy(display, Ending(ending), screen.center());
+    if (ending == Movement) {
+        // Moves that arrive together reach the window as one, so each move waits until the
+        // window has been handed the one before: the count is the window's, not ours.
+        const QPoint at = screen.center();
+        for (int move = 1; move <= 12; ++move) {
+            QCOMPARE(saver.process.state(), QProcess::Running);
+            xdotool(display, {"mousemove", "--sync", QString::number(at.x() + 7 * move), QString::number(at.y())});
+            QTRY_COMPARE_WITH_TIMEOUT(saver.linesWith(deliveredMove), move, 30000);
+            if (move == 11) {
+                // Eleven moves are absorbed: the window stays.
+                QTest::qWait(300);
+                QCOMPARE(saver.process.state(), QProcess::Running);
+                QCOMPARE(windowsOf(display, saver.process.processId()), QStringList{expected});
+            }
+        }
+    } else {
+        endBy(display, Ending(ending), screen.center());
+    }
     QVERIFY(saver.process.waitForFinished(10000));
     QCOMPARE(saver.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.process.exitCode(), 0);
@@ -133,6 +168,46 @@ void tst_Main::underWindowManager()
     endBy(x.name, Key, QPoint(640, 400));
     QVERIFY(saver.process.waitForFinished(10000));
     QCOMPARE(saver.process.exitCode(), 0);
+}
+
+void tst_Main::noDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("display"); // "-" leaves DISPLAY unset
+    QTest::addColumn<QString>("named");   // what the one line must name
+    // A display number that no server here answers to.
+    int free = 9000;
+    while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(free)))
+        ++free;
+    const QString stale = QString(":%1").arg(free);
+    const QString current = qEnvironmentVariable("DISPLAY");
+    QTest::newRow("-display, /s") << QStringList{"-display", stale, "/s"} << current << QString("\"%1\"").arg(stale);
+    QTest::newRow("stale DISPLAY, /p") << QStringList{"/p", "1234"} << stale << QString("\"%1\"").arg(stale);
+    QTest::newRow("no DISPLAY, configuration") << QStringList() << QString("-") << QString("DISPLAY");
+    QTest::newRow("-platform nosuch, /s") << QStringList{"-platform", "nosuch", "/s"} << current << QString("\"nosuch\"");
+}
+
+void tst_Main::noDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, display);
+    QFETCH(QString, named);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (display == "-")
+        env.remove("DISPLAY");
+    else
+        env.insert("DISPLAY", display);
+    QProcess saver;
+    saver.setProcessEnvironment(env);
+    saver.start(VANTREL_EXECUTABLE, arguments);
+    QVERIFY(saver.waitForFinished(30000));
+    // Ended by itself, not by a signal: no abort and no core file.
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.exitCode(), 1);
+    const QStringList lines = QString::fromLocal8Bit(saver.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith("vantrel: ") && lines.first().contains(named), qPrintable(lines.first()));
+    QVERIFY(saver.readAllStandardOutput().isEmpty());
 }
 
 QTEST_MAIN(tst_Main)
