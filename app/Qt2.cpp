@@ -12,11 +12,16 @@ Qt2::Qt2(const HWND &hostWindow, QWidget *parent)
     this->hostWindow = hostWindow;
     // winId() creates the native window now, so it can live inside the host before it is
     // ever shown. Qt is not told: for Qt the preview stays a top-level window.
-    Platform::setParent(winId(), this->hostWindow);
+    // A host that cannot take the preview in (one that names no window, or an InputOnly
+    // window) must not leave it on the desktop instead: it stays off screen, and the first
+    // tick ends it.
+    inHost = Platform::setParent(winId(), this->hostWindow);
+    if (!inHost)
+        setAttribute(Qt::WA_DontShowOnScreen);
 
     // The host's size is taken once; the host program keeps its preview area fixed.
     // A handle that names no window has no size to give, and the first tick closes the
-    // preview anyway: until then it shows at the size the view would choose itself.
+    // preview anyway: until then it has the size the view would choose itself.
     // The host measures in device pixels, the view in logical ones.
     QRect rect;
     const bool hostHasSize = Platform::clientRect(this->hostWindow, &rect);
@@ -31,6 +36,6 @@ Qt2::Qt2(const HWND &hostWindow, QWidget *parent)
 void Qt2::slotTimer()
 {
     // The host program hides its preview area (or goes away) when it no longer wants us.
-    if (!Platform::isWindowVisible(hostWindow))
+    if (!inHost || !Platform::isWindowVisible(hostWindow))
         close();
 }

@@ -19,6 +19,8 @@ private slots:
 
 private:
     HWND hostWindow;
+    // Whether the preview lives inside the host; without it the preview is never shown.
+    bool inHost = false;
 };
 
 #endif // QT2_H

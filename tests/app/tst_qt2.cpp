@@ -2,6 +2,7 @@
 #include "Qt2.h"
 #include "XcbClient.h"
 
+#include <QDeadlineTimer>
 #include <QMetaMethod>
 #include <QTimer>
 #include <QtTest>
@@ -28,6 +29,7 @@ private slots:
     void keepsTheFirstSize();
     void handleThatNamesNoWindow_data();
     void handleThatNamesNoWindow();
+    void hostThatTakesNoDrawing();
     void leavesTheSystemAndCursorAlone();
 
 private:
@@ -35,6 +37,9 @@ private:
     quint32 makeHost(const QSize &size, bool nested = false, int border = 0);
     // Shows a preview for `host` and waits until the server has it inside the host.
     void startPreview(HWND host);
+    // Shows a preview for a host it cannot live in: it must close at the first tick without
+    // ever having been on the screen.
+    void expectClosedUnseen(HWND host);
 
     QScopedPointer<XcbClient> x;
     QScopedPointer<Qt2> preview;
@@ -74,6 +79,20 @@ void tst_Qt2::startPreview(HWND host)
     preview.reset(new Qt2(host));
     preview->show();
     QVERIFY(QTest::qWaitForWindowExposed(preview.data()));
+}
+
+void tst_Qt2::expectClosedUnseen(HWND host)
+{
+    preview.reset(new Qt2(host));
+    preview->show();
+    QVERIFY(preview->isVisible());
+    const quint32 own = quint32(preview->winId());
+    QDeadlineTimer deadline(10000);
+    while (preview->isVisible() && !deadline.hasExpired()) {
+        QVERIFY(!x->isViewable(own));
+        QTest::qWait(50);
+    }
+    QVERIFY(!preview->isVisible());
 }
 
 void tst_Qt2::metaObjectOfItsOwn()
@@ -220,10 +239,17 @@ void tst_Qt2::handleThatNamesNoWindow()
     if (kind == 3)
         handle = 0xffffffffu;
 
-    startPreview(handle);
+    expectClosedUnseen(handle);
     QCOMPARE(preview->size(), preview->sizeHint());
-    QVERIFY(preview->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!preview->isVisible(), 2500);
+}
+
+void tst_Qt2::hostThatTakesNoDrawing()
+{
+    const quint32 host = x->createInputOnlyWindow(x->root(), QRect(100, 100, 320, 240));
+    x->map(host);
+    QVERIFY(Platform::isWindowVisible(host));
+    expectClosedUnseen(host);
+    QVERIFY(x->childrenOf(host).isEmpty());
 }
 
 void tst_Qt2::leavesTheSystemAndCursorAlone()

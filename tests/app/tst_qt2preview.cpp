@@ -28,6 +28,7 @@ private slots:
     void ignoresInput();
     void handleThatNamesNoWindow_data();
     void handleThatNamesNoWindow();
+    void hostThatTakesNoDrawing();
     void missingHandle_data();
     void missingHandle();
 
@@ -269,6 +270,30 @@ void tst_Qt2Preview::handleThatNamesNoWindow()
     QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
+}
+
+void tst_Qt2Preview::hostThatTakesNoDrawing()
+{
+    // Visible, but nothing can live inside it: the program ends as for a handle that names
+    // no window, and its window never appears anywhere meanwhile.
+    const quint32 host = x->createInputOnlyWindow(x->root(), QRect(100, 100, 320, 240));
+    x->map(host);
+    QElapsedTimer clock;
+    clock.start();
+    program->setArguments(QStringList() << QStringLiteral("/p") << QString::number(host));
+    program->start();
+    QVERIFY(program->waitForStarted(10000));
+    while (program->state() == QProcess::Running && clock.elapsed() < 20000) {
+        const QString shown = xdotool(QStringList() << "search" << "--onlyvisible" << "--pid"
+                                                    << QString::number(program->processId()));
+        QVERIFY2(shown.isEmpty() || shown.startsWith("failed"), qPrintable(shown));
+        QTest::qWait(50);
+    }
+    QCOMPARE(program->state(), QProcess::NotRunning);
+    QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    QVERIFY(x->childrenOf(host).isEmpty());
 }
 
 void tst_Qt2Preview::missingHandle_data()

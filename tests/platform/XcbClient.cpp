@@ -51,6 +51,16 @@ quint32 XcbClient::createWindow(quint32 parent, const QRect &geometry, int borde
     return window;
 }
 
+quint32 XcbClient::createInputOnlyWindow(quint32 parent, const QRect &geometry)
+{
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, 0, window, parent, qint16(geometry.x()), qint16(geometry.y()),
+                      quint16(geometry.width()), quint16(geometry.height()), 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    sync();
+    return window;
+}
+
 quint32 XcbClient::createPixmap(const QSize &size)
 {
     const xcb_pixmap_t pixmap = xcb_generate_id(connection);

@@ -26,6 +26,8 @@ public:
 
     // An InputOutput window painted in one colour, left unmapped.
     quint32 createWindow(quint32 parent, const QRect &geometry, int borderWidth = 0);
+    // An InputOnly window: mapped, it counts as visible, yet nothing can be drawn in it.
+    quint32 createInputOnlyWindow(quint32 parent, const QRect &geometry);
     quint32 createPixmap(const QSize &size);
     // An id from our own range that names nothing, and never will unless we create it.
     quint32 unusedId();
