@@ -1,4 +1,4 @@
-#include "XcbClient.h"
+#include "HostedProgram.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -33,15 +33,12 @@ private slots:
     void missingHandle();
 
 private:
-    // A mapped host of `size` inside a mapped outer window at (200, 150) on the root.
-    quint32 makeHost(const QSize &size);
     // Starts `vantrel /p host` and waits until its window sits viewable inside the host.
     quint32 startPreview(quint32 host, const QString &scale = QString());
-    QString xdotool(const QStringList &arguments);
 
-    QScopedPointer<XcbClient> x;
-    QScopedPointer<QProcess> program;
-    quint32 outer = 0;
+    QScopedPointer<HostedProgram> hosted;
+    XcbClient *x = nullptr;
+    QProcess *program = nullptr;
 };
 
 void tst_Qt2Preview::initTestCase()
@@ -51,30 +48,15 @@ void tst_Qt2Preview::initTestCase()
 
 void tst_Qt2Preview::init()
 {
-    x.reset(new XcbClient);
+    hosted.reset(new HostedProgram(QStringLiteral(VANTREL_EXECUTABLE)));
+    x = &hosted->x;
+    program = &hosted->process;
     QVERIFY(x->isConnected());
-    program.reset(new QProcess);
-    program->setProgram(QStringLiteral(VANTREL_EXECUTABLE));
-    program->setProcessChannelMode(QProcess::SeparateChannels);
 }
 
 void tst_Qt2Preview::cleanup()
 {
-    if (program->state() != QProcess::NotRunning) {
-        program->kill();
-        program->waitForFinished(5000);
-    }
-    program.reset();
-    x.reset();
-}
-
-quint32 tst_Qt2Preview::makeHost(const QSize &size)
-{
-    outer = x->createWindow(x->root(), QRect(QPoint(200, 150), size + QSize(60, 60)));
-    x->map(outer);
-    const quint32 host = x->createWindow(outer, QRect(QPoint(30, 30), size));
-    x->map(host);
-    return host;
+    hosted.reset();
 }
 
 quint32 tst_Qt2Preview::startPreview(quint32 host, const QString &scale)
@@ -86,28 +68,7 @@ quint32 tst_Qt2Preview::startPreview(quint32 host, const QString &scale)
     }
     program->setArguments(QStringList() << QStringLiteral("/p") << QString::number(host));
     program->start();
-    if (!program->waitForStarted(10000))
-        return 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 20000 && program->state() == QProcess::Running) {
-        const QList<quint32> children = x->childrenOf(host);
-        if (children.size() == 1 && x->isViewable(children.first()))
-            return children.first();
-        QTest::qWait(50);
-    }
-    qWarning("no preview in the host; the program said: %s",
-             program->readAllStandardError().constData());
-    return 0;
-}
-
-QString tst_Qt2Preview::xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
-        return QStringLiteral("failed: ") + QString::fromLocal8Bit(tool.readAllStandardError());
-    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+    return hosted->windowIn(host);
 }
 
 void tst_Qt2Preview::becomesAChildCoveringTheHost_data()
@@ -125,7 +86,7 @@ void tst_Qt2Preview::becomesAChildCoveringTheHost()
 {
     QFETCH(QSize, size);
     QFETCH(QString, scale);
-    const quint32 host = makeHost(size);
+    const quint32 host = hosted->makeHost(size);
     const quint32 preview = startPreview(host, scale);
     QVERIFY(preview);
     QCOMPARE(x->parentOf(preview), host);
@@ -139,7 +100,7 @@ void tst_Qt2Preview::becomesAChildCoveringTheHost()
 
 void tst_Qt2Preview::keepsAnimatingWhileTheHostIsVisible()
 {
-    const quint32 host = makeHost(QSize(320, 240));
+    const quint32 host = hosted->makeHost(QSize(320, 240));
     const QByteArray empty = x->grab(host);
     QVERIFY(!empty.isEmpty());
     QVERIFY(startPreview(host));
@@ -161,13 +122,13 @@ void tst_Qt2Preview::endsWhenTheHostIsGone_data()
 void tst_Qt2Preview::endsWhenTheHostIsGone()
 {
     QFETCH(int, loss);
-    const quint32 host = makeHost(QSize(240, 180));
+    const quint32 host = hosted->makeHost(QSize(240, 180));
     QVERIFY(startPreview(host));
     // Past a tick: the visible host keeps the program running.
     QTest::qWait(1200);
     QCOMPARE(program->state(), QProcess::Running);
 
-    x->loseHost(host, outer, loss);
+    x->loseHost(host, hosted->outer, loss);
     QVERIFY(program->waitForFinished(2500));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
@@ -176,7 +137,7 @@ void tst_Qt2Preview::endsWhenTheHostIsGone()
 void tst_Qt2Preview::keepsTheFirstSize()
 {
     const QSize first(300, 200);
-    const quint32 host = makeHost(first);
+    const quint32 host = hosted->makeHost(first);
     const quint32 preview = startPreview(host);
     QVERIFY(preview);
 
@@ -220,25 +181,25 @@ void tst_Qt2Preview::ignoresInput()
 {
     QFETCH(QList<QStringList>, commands);
     const QSize size(320, 240);
-    const quint32 host = makeHost(size);
+    const quint32 host = hosted->makeHost(size);
     const quint32 preview = startPreview(host);
     QVERIFY(preview);
 
     // The host sits at (200 + 30, 150 + 30) on the screen; aim at the preview's middle.
     const QPoint middle = QPoint(230, 180) + QPoint(size.width() / 2, size.height() / 2);
     // From elsewhere first: a synced move to where the pointer already is would wait in vain.
-    QCOMPARE(xdotool(QStringList() << "mousemove" << "0" << "0"), QString());
-    QCOMPARE(xdotool(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
+    QCOMPARE(HostedProgram::xdotool(QStringList() << "mousemove" << "0" << "0"), QString());
+    QCOMPARE(HostedProgram::xdotool(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
                                    << QString::number(middle.y())),
              QString());
     // The events go to the preview: it is under the pointer and has the keyboard.
     QCOMPARE(x->childUnderPointer(host), preview);
-    QCOMPARE(xdotool(QStringList() << "windowfocus" << "--sync" << QString::number(preview)),
+    QCOMPARE(HostedProgram::xdotool(QStringList() << "windowfocus" << "--sync" << QString::number(preview)),
              QString());
-    QCOMPARE(xdotool(QStringList() << "getwindowfocus"), QString::number(preview));
+    QCOMPARE(HostedProgram::xdotool(QStringList() << "getwindowfocus"), QString::number(preview));
 
     for (const QStringList &command : commands)
-        QCOMPARE(xdotool(command), QString());
+        QCOMPARE(HostedProgram::xdotool(command), QString());
 
     QTest::qWait(1500);
     QCOMPARE(program->state(), QProcess::Running);

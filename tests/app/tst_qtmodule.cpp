@@ -1,4 +1,4 @@
-#include "XcbClient.h"
+#include "HostedProgram.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -20,30 +20,23 @@ private slots:
 
     void followsTheHost_data();
     void followsTheHost();
-    void endsOnSignal_data();
-    void endsOnSignal();
-    void endsWhenTheHostIsDestroyed_data();
-    void endsWhenTheHostIsDestroyed();
+    void endsCleanly_data();
+    void endsCleanly();
     void outlivesHidingAndInput();
     void coversTheRootWithoutAWindow();
     void windowIds_data();
     void windowIds();
 
 private:
-    // A mapped host of `size` inside a mapped outer window at (200, 150) on the root.
-    quint32 makeHost(const QSize &size);
     void start(const QStringList &arguments, const QString &windowVariable = QString(),
                const QString &scale = QString());
-    // Waits until the program's window sits viewable inside `host`; 0 if it never does.
-    quint32 viewIn(quint32 host);
     // True once the bottom-right corner of `host` no longer shows the host's own colour.
     bool cornerDrawn(quint32 host, const QSize &size);
-    QString xdotool(const QStringList &arguments);
 
-    QScopedPointer<XcbClient> x;
-    QScopedPointer<QProcess> program;
+    QScopedPointer<HostedProgram> hosted;
+    XcbClient *x = nullptr;
+    QProcess *program = nullptr;
     QScopedPointer<QTemporaryDir> runtimeDir;
-    quint32 outer = 0;
 };
 
 void tst_QtModule::initTestCase()
@@ -53,31 +46,16 @@ void tst_QtModule::initTestCase()
 
 void tst_QtModule::init()
 {
-    x.reset(new XcbClient);
+    hosted.reset(new HostedProgram(QStringLiteral(VANTREL_EXECUTABLE)));
+    x = &hosted->x;
+    program = &hosted->process;
     QVERIFY(x->isConnected());
-    program.reset(new QProcess);
-    program->setProgram(QStringLiteral(VANTREL_EXECUTABLE));
-    program->setProcessChannelMode(QProcess::SeparateChannels);
     runtimeDir.reset(new QTemporaryDir);
 }
 
 void tst_QtModule::cleanup()
 {
-    if (program->state() != QProcess::NotRunning) {
-        program->kill();
-        program->waitForFinished(5000);
-    }
-    program.reset();
-    x.reset();
-}
-
-quint32 tst_QtModule::makeHost(const QSize &size)
-{
-    outer = x->createWindow(x->root(), QRect(QPoint(200, 150), size + QSize(60, 60)));
-    x->map(outer);
-    const quint32 host = x->createWindow(outer, QRect(QPoint(30, 30), size));
-    x->map(host);
-    return host;
+    hosted.reset();
 }
 
 void tst_QtModule::start(const QStringList &arguments, const QString &windowVariable,
@@ -96,23 +74,6 @@ void tst_QtModule::start(const QStringList &arguments, const QString &windowVari
     program->start();
 }
 
-quint32 tst_QtModule::viewIn(quint32 host)
-{
-    if (!program->waitForStarted(10000))
-        return 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 20000 && program->state() == QProcess::Running) {
-        const QList<quint32> children = x->childrenOf(host);
-        if (children.size() == 1 && x->isViewable(children.first()))
-            return children.first();
-        QTest::qWait(50);
-    }
-    qWarning("no view in the host; the program said: %s",
-             program->readAllStandardError().constData());
-    return 0;
-}
-
 bool tst_QtModule::cornerDrawn(quint32 host, const QSize &size)
 {
     // 32-bit pixels, rows of `size.width()`; the host itself is painted 0x203040.
@@ -127,15 +88,6 @@ bool tst_QtModule::cornerDrawn(quint32 host, const QSize &size)
         }
     }
     return true;
-}
-
-QString tst_QtModule::xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
-        return QStringLiteral("failed: ") + QString::fromLocal8Bit(tool.readAllStandardError());
-    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
 }
 
 void tst_QtModule::followsTheHost_data()
@@ -154,7 +106,7 @@ void tst_QtModule::followsTheHost()
     QFETCH(QString, scale);
     QFETCH(QString, how);
     QSize size(400, 300);
-    const quint32 host = makeHost(size);
+    const quint32 host = hosted->makeHost(size);
     const QString id = how.endsWith(QLatin1String("hex"))
                            ? QStringLiteral("0x") + QString::number(host, 16)
                            : QString::number(host);
@@ -162,7 +114,7 @@ void tst_QtModule::followsTheHost()
         start(QStringList() << QStringLiteral("--root"), id, scale);
     else
         start(QStringList() << QStringLiteral("-window-id") << id, QString(), scale);
-    const quint32 view = viewIn(host);
+    const quint32 view = hosted->windowIn(host);
     QVERIFY(view);
     QCOMPARE(x->parentOf(view), host);
     // Device pixels, whatever the scale: the whole host, and beyond it at most the rest of
@@ -187,88 +139,72 @@ void tst_QtModule::followsTheHost()
     QCOMPARE(program->state(), QProcess::Running);
 }
 
-void tst_QtModule::endsOnSignal_data()
+void tst_QtModule::endsCleanly_data()
 {
+    // A signal, or the destruction of the host or of its ancestor.
     QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
-    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::addColumn<bool>("ancestor");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
+    QTest::newRow("host destroyed") << 0 << false;
+    QTest::newRow("ancestor destroyed") << 0 << true;
 }
 
-void tst_QtModule::endsOnSignal()
+void tst_QtModule::endsCleanly()
 {
     QFETCH(int, signal);
-    const quint32 host = makeHost(QSize(640, 360));
-    start(QStringList() << QStringLiteral("--root"), QString::number(host));
-    QVERIFY(viewIn(host));
-    QTRY_VERIFY_WITH_TIMEOUT(cornerDrawn(host, QSize(640, 360)), 10000);
-
-    QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(::kill(pid_t(program->processId()), signal), 0);
-    QVERIFY(program->waitForFinished(10000));
-    // Wanted within half a second; the ceiling here leaves room for a busy machine.
-    qInfo("ended %lld ms after the signal", clock.elapsed());
-    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program->exitCode(), 0);
-    QCOMPARE(program->readAllStandardError(), QByteArray());
-}
-
-void tst_QtModule::endsWhenTheHostIsDestroyed_data()
-{
-    QTest::addColumn<bool>("ancestor");
-    QTest::newRow("host destroyed") << false;
-    QTest::newRow("ancestor destroyed") << true;
-}
-
-void tst_QtModule::endsWhenTheHostIsDestroyed()
-{
     QFETCH(bool, ancestor);
-    const quint32 host = makeHost(QSize(320, 240));
-    start(QStringList() << QStringLiteral("--window-id") << QString::number(host));
-    QVERIFY(viewIn(host));
-    QTRY_VERIFY_WITH_TIMEOUT(cornerDrawn(host, QSize(320, 240)), 10000);
+    const QSize size(640, 360);
+    const quint32 host = hosted->makeHost(size);
+    start(QStringList() << QStringLiteral("--root"), QString::number(host));
+    QVERIFY(hosted->windowIn(host));
+    QTRY_VERIFY_WITH_TIMEOUT(cornerDrawn(host, size), 10000);
 
     QElapsedTimer clock;
     clock.start();
-    x->destroy(ancestor ? outer : host);
+    if (signal)
+        QCOMPARE(::kill(pid_t(program->processId()), signal), 0);
+    else
+        x->destroy(ancestor ? hosted->outer : host);
     QVERIFY(program->waitForFinished(10000));
-    // Wanted within a second.
-    qInfo("ended %lld ms after the host", clock.elapsed());
+    // Wanted within half a second of a signal and a second of the host's end; the ceiling
+    // here leaves room for a busy machine.
+    qInfo("ended %lld ms after %s", clock.elapsed(), QTest::currentDataTag());
     QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
+    // Not a word on the way out, from the program or from Qt.
     QCOMPARE(program->readAllStandardError(), QByteArray());
 }
 
 void tst_QtModule::outlivesHidingAndInput()
 {
     const QSize size(320, 240);
-    const quint32 host = makeHost(size);
+    const quint32 host = hosted->makeHost(size);
     start(QStringList() << QStringLiteral("--root"), QString::number(host));
-    const quint32 view = viewIn(host);
+    const quint32 view = hosted->windowIn(host);
     QVERIFY(view);
 
     // The host sits at (200 + 30, 150 + 30) on the screen; aim at the view's middle.
     const QPoint middle = QPoint(230, 180) + QPoint(size.width() / 2, size.height() / 2);
-    QCOMPARE(xdotool(QStringList() << "mousemove" << "0" << "0"), QString());
-    QCOMPARE(xdotool(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
+    QCOMPARE(HostedProgram::xdotool(QStringList() << "mousemove" << "0" << "0"), QString());
+    QCOMPARE(HostedProgram::xdotool(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
                                    << QString::number(middle.y())),
              QString());
     QCOMPARE(x->childUnderPointer(host), view);
-    QCOMPARE(xdotool(QStringList() << "windowfocus" << "--sync" << QString::number(view)), QString());
-    QCOMPARE(xdotool(QStringList() << "click" << "1" << "key" << "Escape" << "space"), QString());
+    QCOMPARE(HostedProgram::xdotool(QStringList() << "windowfocus" << "--sync" << QString::number(view)), QString());
+    QCOMPARE(HostedProgram::xdotool(QStringList() << "click" << "1" << "key" << "Escape" << "space"), QString());
     for (int i = 0; i < 20; ++i)
-        QCOMPARE(xdotool(QStringList() << "mousemove_relative" << "--sync" << "--"
+        QCOMPARE(HostedProgram::xdotool(QStringList() << "mousemove_relative" << "--sync" << "--"
                                        << QString::number(i % 2 ? -3 : 4) << "2"),
                  QString());
 
     // The daemon hides its window before it ends the module; only the daemon ends it.
-    x->unmap(outer);
+    x->unmap(hosted->outer);
     QTest::qWait(1500);
     QCOMPARE(program->state(), QProcess::Running);
-    x->map(outer);
+    x->map(hosted->outer);
     QTRY_VERIFY(x->isViewable(view));
     QCOMPARE(x->parentOf(view), host);
 }
@@ -323,7 +259,7 @@ void tst_QtModule::windowIds()
     QFETCH(QStringList, arguments);
     QFETCH(QString, variable);
     QFETCH(int, exitCode);
-    const quint32 host = makeHost(QSize(160, 120));
+    const quint32 host = hosted->makeHost(QSize(160, 120));
     const quint32 unused = x->unusedId();
     const quint32 pixmap = x->createPixmap(QSize(16, 16));
     const auto fill = [&](QString text) {
@@ -336,7 +272,7 @@ void tst_QtModule::windowIds()
         argument = fill(argument);
     start(arguments, variable.isNull() ? QString() : fill(variable));
     if (exitCode < 0) {
-        QVERIFY(viewIn(host));
+        QVERIFY(hosted->windowIn(host));
         program->terminate();
         QVERIFY(program->waitForFinished(10000));
         QCOMPARE(program->exitCode(), 0);
