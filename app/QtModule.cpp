@@ -20,11 +20,13 @@ QtModule::QtModule(const HWND &hostWindow, QWidget *parent)
         [] {
             QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
         });
+    // A host that cannot take the view in (an InputOnly window) counts as none: the view
+    // would land on the desktop instead.
     QRect rect;
-    hostFound = Platform::clientRect(this->hostWindow, &rect);
+    hostFound = Platform::clientRect(this->hostWindow, &rect)
+                && Platform::setParent(winId(), this->hostWindow);
     if (!hostFound)
         return;
-    Platform::setParent(winId(), this->hostWindow);
     followHost(rect.size());
 }
 

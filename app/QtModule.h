@@ -14,7 +14,8 @@ class QtModule : public QtVantrel
 public:
     explicit QtModule(const HWND &hostWindow, QWidget *parent = nullptr);
 
-    // False when the handle names no window: there is nothing to draw in.
+    // False when the handle names no window, or one that takes no drawing: there is nothing
+    // to draw in, and the view must not be shown.
     bool hasHost() const;
 
 private:

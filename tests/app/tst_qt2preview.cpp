@@ -245,7 +245,7 @@ void tst_Qt2Preview::hostThatTakesNoDrawing()
     program->start();
     QVERIFY(program->waitForStarted(10000));
     while (program->state() == QProcess::Running && clock.elapsed() < 20000) {
-        const QString shown = xdotool(QStringList() << "search" << "--onlyvisible" << "--pid"
+        const QString shown = HostedProgram::xdotool(QStringList() << "search" << "--onlyvisible" << "--pid"
                                                     << QString::number(program->processId()));
         QVERIFY2(shown.isEmpty() || shown.startsWith("failed"), qPrintable(shown));
         QTest::qWait(50);

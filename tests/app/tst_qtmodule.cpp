@@ -252,6 +252,7 @@ void tst_QtModule::windowIds_data()
     QTest::newRow("switch, zero") << QStringList{"-window-id", "0"} << QString() << 2;
     QTest::newRow("no such window") << QStringList{"--window-id", "%3"} << QString() << 1;
     QTest::newRow("a pixmap") << QStringList{"--window-id", "%4"} << QString() << 1;
+    QTest::newRow("an InputOnly window") << QStringList{"--window-id", "%5"} << QString() << 1;
 }
 
 void tst_QtModule::windowIds()
@@ -262,11 +263,14 @@ void tst_QtModule::windowIds()
     const quint32 host = hosted->makeHost(QSize(160, 120));
     const quint32 unused = x->unusedId();
     const quint32 pixmap = x->createPixmap(QSize(16, 16));
+    const quint32 inputOnly = x->createInputOnlyWindow(x->root(), QRect(10, 10, 160, 120));
+    x->map(inputOnly);
     const auto fill = [&](QString text) {
         return text.replace("%1", QString::number(host))
             .replace("%2", "0x" + QString::number(host, 16))
             .replace("%3", QString::number(unused))
-            .replace("%4", QString::number(pixmap));
+            .replace("%4", QString::number(pixmap))
+            .replace("%5", QString::number(inputOnly));
     };
     for (QString &argument : arguments)
         argument = fill(argument);
@@ -282,6 +286,7 @@ void tst_QtModule::windowIds()
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), exitCode);
     QVERIFY(x->childrenOf(host).isEmpty());
+    QVERIFY(x->childrenOf(inputOnly).isEmpty());
     // One line of ours says what is wrong (a usage text may follow it).
     const QString said = QString::fromLocal8Bit(program->readAllStandardError());
     QVERIFY2(said.startsWith(QLatin1String("vantrel: ")), qPrintable(said));
