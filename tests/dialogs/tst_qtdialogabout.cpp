@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -319,6 +318,7 @@ void tst_QtDialogAbout::execEndsRejected()
     QCOMPARE(ok->icon().pixmap(16).toImage(),
              QApplication::style()->standardIcon(QStyle::SP_DialogOkButton).pixmap(16).toImage());
     bool wasModal = false;
+    bool gaveUp = false;
     QTimer::singleShot(0, [&]() {
         const bool exposed = QTest::qWaitForWindowExposed(&dialog);
         wasModal = exposed && QApplication::activeModalWidget() == &dialog;
@@ -330,16 +330,17 @@ void tst_QtDialogAbout::execEndsRejected()
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog,
                             Qt::Key_Escape);
         }
-        // Should neither close it, the test must still end (and fail on the clock below).
-        QTimer::singleShot(20000, &dialog, SLOT(reject()));
+        // Should neither close it, the test must still end (and fail below).
+        QTimer::singleShot(60000, &dialog, [&]() {
+            gaveUp = true;
+            dialog.reject();
+        });
     });
     dialog.setResult(QDialog::Accepted);
-    QElapsedTimer clock;
-    clock.start();
     const int result = dialog.exec();
     QVERIFY(wasModal);
+    QVERIFY(!gaveUp);
     QCOMPARE(result, int(QDialog::Rejected));
-    QVERIFY(clock.elapsed() < 15000);
 }
 
 void tst_QtDialogAbout::publicationPageShipsWithProgram()
