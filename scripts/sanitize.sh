@@ -57,7 +57,7 @@ sleep 3
 xdotool key space
 finish "${pids[-1]}" "/s"
 
-# The preview inside a host window, until the host goes away.
+# The preview inside a host window, until the host is hidden.
 # shellcheck source=hostwindow.sh
 . "$root/scripts/hostwindow.sh"
 start_host 320x240+20+20
@@ -66,7 +66,7 @@ pids+=("$host_pid")
 pids+=($!)
 timeout 120 xdotool search --sync --onlyvisible --pid "${pids[-1]}" >/dev/null
 sleep 3
-kill "$host_pid"
+xdotool windowunmap "$host_id"
 finish "${pids[-1]}" "/p"
 
 echo "sanitize: all clean in $(($(date +%s) - started)) s"
