@@ -108,7 +108,8 @@ QVector<QSharedPointer<Watch>> &watches()
     return list;
 }
 
-QSocketNotifier *watchNotifier = nullptr;
+// Goes with the application object that owns it.
+QPointer<QSocketNotifier> watchNotifier;
 
 void tellWatches(xcb_window_t window, const QSize &size, bool gone)
 {

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <csignal>
+
 // The native window calls, against real windows of another X client.
 class tst_Platform : public QObject
 {
@@ -50,6 +52,14 @@ private slots:
     void setParentIntoOwnDescendant();
 
     void screenSaverRunningFlag();
+
+    void watchWindow();
+    void watchWindowFailure_data();
+    void watchWindowFailure();
+    void watchEndsWithItsContext();
+    void rootWindow();
+    void quitOnTerminationSignals_data();
+    void quitOnTerminationSignals();
 
 private:
     HWND make(Handle kind);
@@ -335,6 +345,95 @@ void tst_Platform::screenSaverRunningFlag()
     QVERIFY(Platform::screenSaverRunning());
     Platform::setScreenSaverRunning(false);
     QVERIFY(!Platform::screenSaverRunning());
+}
+
+void tst_Platform::watchWindow()
+{
+    const HWND host = make(MappedTopLevel);
+    QObject context;
+    QList<QSize> sizes;
+    bool destroyed = false;
+    QVERIFY(Platform::watchWindow(
+        host, &context, [&](const QSize &size) { sizes << size; }, [&] { destroyed = true; }));
+
+    // Every new size, in device pixels, in the order the window took them.
+    x->resize(quint32(host), QSize(300, 200));
+    QTRY_COMPARE(sizes, QList<QSize>{QSize(300, 200)});
+    x->resize(quint32(host), QSize(300, 200));
+    x->resize(quint32(host), QSize(50, 40));
+    QTRY_COMPARE(sizes, (QList<QSize>{QSize(300, 200), QSize(50, 40)}));
+    QVERIFY(!destroyed);
+
+    x->destroy(quint32(host));
+    QTRY_VERIFY(destroyed);
+}
+
+void tst_Platform::watchWindowFailure_data()
+{
+    QTest::addColumn<int>("kind");
+    for (Handle kind : {Destroyed, Zero, UnusedId, Pixmap, WiderThan32Bits, AllOnes})
+        QTest::newRow(QMetaEnum::fromType<Handle>().valueToKey(kind)) << int(kind);
+}
+
+void tst_Platform::watchWindowFailure()
+{
+    QFETCH(int, kind);
+    QObject context;
+    bool called = false;
+    QVERIFY(!Platform::watchWindow(
+        make(Handle(kind)), &context, [&](const QSize &) { called = true; }, [&] { called = true; }));
+    QCoreApplication::processEvents();
+    QVERIFY(!called);
+}
+
+void tst_Platform::watchEndsWithItsContext()
+{
+    const HWND host = make(MappedTopLevel);
+    int heardByGone = 0;
+    QScopedPointer<QObject> gone(new QObject);
+    QVERIFY(Platform::watchWindow(
+        host, gone.data(), [&](const QSize &) { ++heardByGone; }, [&] { ++heardByGone; }));
+    gone.reset();
+
+    // A second watch on the same window hears what the first one would have.
+    QObject context;
+    QList<QSize> sizes;
+    bool destroyed = false;
+    QVERIFY(Platform::watchWindow(
+        host, &context, [&](const QSize &size) { sizes << size; }, [&] { destroyed = true; }));
+    x->resize(quint32(host), QSize(120, 90));
+    QTRY_COMPARE(sizes, QList<QSize>{QSize(120, 90)});
+    x->destroy(quint32(host));
+    QTRY_VERIFY(destroyed);
+    QCOMPARE(heardByGone, 0);
+}
+
+void tst_Platform::rootWindow()
+{
+    QCOMPARE(quint32(Platform::rootWindow()), x->root());
+    QRect rect;
+    QVERIFY(Platform::clientRect(Platform::rootWindow(), &rect));
+    QCOMPARE(rect, QRect(QPoint(0, 0), x->geometryOf(x->root()).size()));
+}
+
+void tst_Platform::quitOnTerminationSignals_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void tst_Platform::quitOnTerminationSignals()
+{
+    QFETCH(int, signal);
+    QVERIFY(Platform::quitOnTerminationSignals());
+    // Raised from inside the event loop, which then ends as quit() ends it: with 0.
+    QTimer::singleShot(0, [signal] { std::raise(signal); });
+    QTimer fallback;
+    QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    fallback.start(10000);
+    QCOMPARE(QCoreApplication::exec(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Platform)
