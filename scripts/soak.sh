@@ -13,6 +13,8 @@
 # The program is $VANTREL_EXE if set, else the build's (built first). A summary goes to stderr;
 # the exit code is 1 if the program ended before the time was up.
 set -euo pipefail
+# Read whole before it runs: the script runs for long, and may be edited meanwhile.
+{
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 mode=s
@@ -105,3 +107,4 @@ if [ "$out" != /dev/stdout ]; then
                           base / 1024, last / 1024, max / 1024 }' "$out" >&2
 fi
 exit $status
+}
