@@ -5,6 +5,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
 build=${VANTREL_BUILD_DIR:-$root/build}
+# Vantrel.scr for Windows too, when a Qt for Windows is cached; it says so when none is.
+windows_builds=$("$root/scripts/windows.sh" cached)
+while IFS= read -r variable; do if [ -n "$variable" ]; then export "$variable"; fi; done <<<"$windows_builds"
 
 # A display of our own, so tests never touch a user's desktop.
 display=""

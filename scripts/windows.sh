@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Cross-builds the saver for Windows with mingw-w64.
-#   scripts/windows.sh qt [x86_64|i686]   fetch Qt's source through apt and build a static Qt into the cache
+#   scripts/windows.sh qt [x86_64|i686]     fetch Qt's source through apt and build a static Qt into the cache
+#   scripts/windows.sh build [x86_64|i686]  the same Qt if missing, then Vantrel.scr into build-win-<arch>/
+#   scripts/windows.sh test                 both Qts if missing, then scripts/test.sh for the Windows programs
+#   scripts/windows.sh cached               with cached Qts only: build what they allow, print the test variables
 # Qt lands in ${VANTREL_QT_CACHE:-${XDG_CACHE_HOME:-~/.cache}/vantrel}/qt-<version>-<triple>, reused
-# while the Debian source version stays the same.
+# while the Debian source version stays the same; building it takes about 40 minutes per architecture.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${VANTREL_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
@@ -69,7 +72,62 @@ build_qt() {
     echo "$prefix"
 }
 
+# The newest complete Qt in the cache for an architecture, whatever its source version; nothing if none.
+cached_qt() {
+    local triple
+    triple=$(triple_of "$1")
+    for dir in "$cache"/qt-*-"$triple"; do
+        [ -f "$dir/.complete" ] && echo "$dir"
+    done | sort -V | tail -1
+}
+
+# Builds Vantrel.scr for an architecture against the Qt prefix given; prints the program's path.
+build_program() {
+    local arch=$1 qt=$2 build=$root/build-win-$1 start=$SECONDS
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-$arch.cmake" -DCMAKE_PREFIX_PATH="$qt" >&2
+    cmake --build "$build" -j"$(nproc)" >&2
+    echo "Vantrel.scr for $arch built in $((SECONDS - start)) s, $(stat -c %s "$build/app/Vantrel.scr") bytes" >&2
+    echo "$build/app/Vantrel.scr"
+}
+
+# The variables that name the Windows builds to the tests: the 64-bit one runs under wine.
+test_variable() {
+    case "$1" in
+        x86_64) echo VANTREL_WINDOWS_BUILD ;;
+        i686) echo VANTREL_WINDOWS32_BUILD ;;
+    esac
+}
+
 case "${1:-}" in
-    qt) build_qt "${2:-x86_64}" ;;
-    *) sed -n '2,5s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    qt)
+        "$root/scripts/deps.sh"
+        build_qt "${2:-x86_64}"
+        ;;
+    build)
+        "$root/scripts/deps.sh"
+        arch=${2:-x86_64}
+        build_program "$arch" "$(build_qt "$arch")"
+        ;;
+    cached)
+        # For the test script: never builds Qt, says plainly what is left out.
+        for arch in x86_64 i686; do
+            qt=$(cached_qt "$arch")
+            if [ -z "$qt" ]; then
+                echo "Windows: no Qt for $(triple_of "$arch") in $cache; Vantrel.scr ($arch) is not built and" \
+                     "its tests are skipped (scripts/windows.sh qt $arch builds that Qt, about 40 minutes)" >&2
+                continue
+            fi
+            scr=$(build_program "$arch" "$qt")
+            echo "$(test_variable "$arch")=$(dirname "$(dirname "$scr")")"
+        done
+        ;;
+    test)
+        "$root/scripts/deps.sh"
+        build_qt x86_64 >/dev/null
+        build_qt i686 >/dev/null
+        # The test script builds the programs against the cached Qts and names them to the tests.
+        exec "$root/scripts/test.sh" -R 'tst_mainwine|tst_programfile'
+        ;;
+    *) sed -n '2,8s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
 esac

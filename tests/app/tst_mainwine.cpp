@@ -1,0 +1,433 @@
+// Vantrel.scr, the program cross-built for Windows, run by 64-bit wine with its X11 driver on
+// the test display and driven the way the system drives a screen saver: full screen with real
+// input, the settings dialog, and the preview inside a host window of another Windows program.
+// The cross build (scripts/windows.sh) is named by VANTREL_WINDOWS_BUILD.
+#include "XdoTool.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QtTest>
+
+class tst_MainWine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void fullScreen_data();
+    void fullScreen();
+    void configuration_data();
+    void configuration();
+    void preview_data();
+    void preview();
+    void handleThatNamesNoWindow_data();
+    void handleThatNamesNoWindow();
+    void missingHandle();
+
+private:
+    QProcess *startProgram(const QStringList &arguments);
+    QString flag();
+
+    QString buildDir;
+    QString wine;
+    QProcessEnvironment environment;
+    QList<QProcess *> processes;
+};
+
+namespace {
+
+QImage grabScreen(const QRect &rect = QRect())
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect r = rect.isNull() ? screen->geometry() : rect;
+    return screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QColor averageOf(const QImage &image, const QRect &rect)
+{
+    qint64 sum[3] = {0, 0, 0};
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            sum[0] += qRed(line[x]);
+            sum[1] += qGreen(line[x]);
+            sum[2] += qBlue(line[x]);
+        }
+    }
+    const qint64 n = qMax<qint64>(1, qint64(rect.width()) * rect.height());
+    return QColor(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n));
+}
+
+// The scene in a wide view, band by band from the top (fractions of the height): dark blue
+// sky, the orange glow above the horizon, the fogged far water, blue water at the bottom.
+// Empty when it is there, else what differs.
+QString seaBands(const QImage &image)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const auto band = [&](int from, int to) { return averageOf(image, QRect(0, h * from / 1000, w, h * (to - from) / 1000)); };
+    const QColor navy = band(40, 80);
+    const QColor glow = band(540, 555);
+    const QColor farSea = band(580, 620);
+    const QColor nearSea = band(970, 1000);
+    QStringList wrong;
+    if (!(navy.blue() > navy.red() + 15 && navy.blue() > navy.green() && navy.value() < 110))
+        wrong << "sky " + navy.name();
+    if (!(glow.red() > 180 && glow.red() > glow.blue() + 80))
+        wrong << "glow " + glow.name();
+    if (!(farSea.red() > farSea.blue() + 40))
+        wrong << "far sea " + farSea.name();
+    if (!(nearSea.blue() > nearSea.red() + 20))
+        wrong << "near sea " + nearSea.name();
+    return wrong.join(", ");
+}
+
+// Pixels of the host's own magenta: where they show, the preview does not cover the host.
+int magentaPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xffffff) == 0xff00ff;
+    return n;
+}
+
+QString xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(30000);
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+// Reads one line of a child's output, waiting up to `timeoutMs`; null when none comes.
+QString readLine(QProcess &process, int timeoutMs = 30000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!process.canReadLine()) {
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+            return QString();
+        process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+    }
+    return QString::fromLocal8Bit(process.readLine()).trimmed();
+}
+
+enum Ending { Click, Key, Movement };
+enum HostLoss { HideHost, HideOuter, DestroyHost, DestroyOuter };
+
+} // namespace
+
+// The Windows host program (vantrel-winhost): an outer window with the host as its child.
+class WinHost
+{
+public:
+    WinHost(const QString &wine, const QProcessEnvironment &environment, const QString &program)
+    {
+        process.setProcessEnvironment(environment);
+        process.setProgram(wine);
+        arguments << program;
+    }
+    ~WinHost()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.write("quit\n");
+            if (!process.waitForFinished(10000))
+                process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    bool start(const QSize &size)
+    {
+        process.setArguments(arguments + QStringList{"host", QString::number(size.width()), QString::number(size.height())});
+        process.start();
+        const QStringList words = readLine(process, 60000).split(' ');
+        if (words.size() != 3)
+            return false;
+        handle = words[0];
+        client = QRect(words[1].toInt(), words[2].toInt(), size.width(), size.height());
+        return true;
+    }
+
+    // The host's children as "OWN WxH+X+Y VISIBLE".
+    QStringList children()
+    {
+        process.write("children\n");
+        QStringList lines;
+        for (QString line = readLine(process); !line.isNull() && line != "end"; line = readLine(process))
+            lines << line;
+        return lines;
+    }
+
+    QString command(const QString &line)
+    {
+        process.write(line.toLocal8Bit() + '\n');
+        return readLine(process);
+    }
+
+    QProcess process;
+    QStringList arguments;
+    QString handle;
+    QRect client;
+};
+
+QProcess *tst_MainWine::startProgram(const QStringList &arguments)
+{
+    QProcess *program = new QProcess(this);
+    processes << program;
+    program->setProcessEnvironment(environment);
+    program->setProcessChannelMode(QProcess::SeparateChannels);
+    program->start(wine, QStringList{buildDir + "/app/Vantrel.scr"} + arguments);
+    return program;
+}
+
+// The system's screen-saver-running flag, as another Windows program reads it.
+QString tst_MainWine::flag()
+{
+    QProcess reader;
+    reader.setProcessEnvironment(environment);
+    reader.start(wine, {buildDir + "/tests/app/vantrel-winhost.exe", "running"});
+    reader.waitForFinished(60000);
+    return QString::fromLocal8Bit(reader.readAllStandardOutput()).trimmed();
+}
+
+void tst_MainWine::initTestCase()
+{
+    buildDir = qEnvironmentVariable("VANTREL_WINDOWS_BUILD");
+    if (buildDir.isEmpty())
+        QSKIP("VANTREL_WINDOWS_BUILD names no 64-bit Windows build (scripts/windows.sh test builds one)");
+    QVERIFY2(QFile::exists(buildDir + "/app/Vantrel.scr"), qPrintable(buildDir));
+    QVERIFY2(QFile::exists(buildDir + "/tests/app/vantrel-winhost.exe"), qPrintable(buildDir));
+    wine = QStandardPaths::findExecutable("wine64", {"/usr/lib/wine"});
+    QVERIFY2(!wine.isEmpty(), "wine64 is not installed");
+    QVERIFY(XdoTool::available());
+
+    // A prefix of our own in the build tree, and a wineserver that stays up between the
+    // programs: the screen-saver-running flag lives in it.
+    const QString prefix = QStringLiteral(VANTREL_WINE_PREFIX);
+    QVERIFY(QDir().mkpath(prefix));
+    environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("WINEPREFIX", prefix);
+    environment.insert("WINEDEBUG", "-all");
+    // No Mono or Gecko installers: the prefix is made without asking.
+    environment.insert("WINEDLLOVERRIDES", "mscoree,mshtml=");
+    QProcess server;
+    server.setProcessEnvironment(environment);
+    server.start("wineserver", {"-p"});
+    QVERIFY(server.waitForFinished(30000));
+    QProcess boot;
+    boot.setProcessEnvironment(environment);
+    boot.start(wine, {"wineboot", "-i"});
+    QVERIFY(boot.waitForFinished(300000));
+    QCOMPARE(boot.exitCode(), 0);
+}
+
+void tst_MainWine::cleanupTestCase()
+{
+    if (environment.isEmpty())
+        return;
+    // Ends our prefix's server and whatever still runs in it, nothing else.
+    QProcess server;
+    server.setProcessEnvironment(environment);
+    server.start("wineserver", {"-k"});
+    server.waitForFinished(30000);
+}
+
+void tst_MainWine::cleanup()
+{
+    for (QProcess *program : qAsConst(processes)) {
+        if (program->state() != QProcess::NotRunning) {
+            program->kill();
+            program->waitForFinished(10000);
+        }
+        delete program;
+    }
+    processes.clear();
+}
+
+void tst_MainWine::fullScreen_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("ending");
+    QTest::newRow("/s, click") << QStringList{"/s"} << int(Click);
+    QTest::newRow("/S, key") << QStringList{"/S"} << int(Key);
+    QTest::newRow("/s extra, movement") << QStringList{"/s", "extra"} << int(Movement);
+}
+
+void tst_MainWine::fullScreen()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, ending);
+    QCOMPARE(flag(), QString("0"));
+    QProcess *program = startProgram(arguments);
+    QVERIFY(program->waitForStarted(30000));
+
+    // The sea covers the screen, its bands where the scene puts them, and it moves.
+    QString wrong = "nothing shown";
+    QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired() && program->state() == QProcess::Running) {
+        wrong = seaBands(grabScreen());
+        if (wrong.isEmpty())
+            break;
+        QTest::qWait(200);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    const QImage first = grabScreen();
+    QTRY_VERIFY_WITH_TIMEOUT(grabScreen() != first, 30000);
+    QCOMPARE(flag(), QString("1"));
+    QCOMPARE(program->state(), QProcess::Running);
+
+    const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
+    const QString x = QString::number(centre.x());
+    const QString y = QString::number(centre.y());
+    switch (ending) {
+    case Click:
+        xdotool({"mousemove", x, y, "click", "1"});
+        break;
+    case Key:
+        xdotool({"mousemove", x, y, "key", "space"});
+        break;
+    case Movement: {
+        QStringList steps;
+        for (int i = 0; i < 30; ++i)
+            steps << "mousemove" << QString::number(centre.x() + 7 * i) << y << "sleep" << "0.03";
+        xdotool(steps);
+        break;
+    }
+    }
+    QVERIFY(program->waitForFinished(30000));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    QCOMPARE(flag(), QString("0"));
+}
+
+void tst_MainWine::configuration_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no argument") << QStringList();
+    QTest::newRow("/c") << QStringList{"/c"};
+    QTest::newRow("/C:1234") << QStringList{"/C:1234"};
+}
+
+void tst_MainWine::configuration()
+{
+    QFETCH(QStringList, arguments);
+    QProcess *program = startProgram(arguments);
+    QVERIFY(program->waitForStarted(30000));
+    const qulonglong dialog = XdoTool::waitForWindow(program->processId(), "^Settings$", 120000);
+    QVERIFY2(dialog, "no settings dialog");
+
+    // The live preview: sea colours in the dialog, changing while it is open.
+    const QRect area = XdoTool::geometry(dialog);
+    QVERIFY(!area.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(averageOf(grabScreen(area), QRect(QPoint(), area.size())).blue() > 0, 30000);
+    const QImage before = grabScreen(area);
+    QTRY_VERIFY_WITH_TIMEOUT(grabScreen(area) != before, 30000);
+    int glow = 0;
+    const QImage shown = grabScreen(area);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            glow += qRed(shown.pixel(x, y)) > 180 && qRed(shown.pixel(x, y)) > qBlue(shown.pixel(x, y)) + 80;
+    QVERIFY2(glow > shown.width(), qPrintable(QString::number(glow)));
+
+    // OK has the focus; the next button is About.
+    QVERIFY(XdoTool::key(dialog, "Tab"));
+    QVERIFY(XdoTool::key(dialog, "space"));
+    const qulonglong about = XdoTool::waitForWindow(program->processId(), "^About ", 60000);
+    QVERIFY2(about, "no About box");
+    QVERIFY(XdoTool::key(about, "Escape"));
+    QTRY_COMPARE_WITH_TIMEOUT(XdoTool::findWindow(program->processId(), "^About "), 0ull, 30000);
+    QCOMPARE(program->state(), QProcess::Running);
+
+    QVERIFY(XdoTool::key(dialog, "Escape"));
+    QVERIFY(program->waitForFinished(30000));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+}
+
+void tst_MainWine::preview_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("loss");
+    QTest::newRow("152x112, host hidden") << QSize(152, 112) << int(HideHost);
+    QTest::newRow("320x240, outer window hidden") << QSize(320, 240) << int(HideOuter);
+    QTest::newRow("200x150, host destroyed") << QSize(200, 150) << int(DestroyHost);
+    QTest::newRow("400x300, outer window destroyed") << QSize(400, 300) << int(DestroyOuter);
+}
+
+void tst_MainWine::preview()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, loss);
+    WinHost host(wine, environment, buildDir + "/tests/app/vantrel-winhost.exe");
+    QVERIFY(host.start(size));
+    QTRY_COMPARE_WITH_TIMEOUT(magentaPixels(grabScreen(host.client)), size.width() * size.height(), 30000);
+
+    QProcess *program = startProgram({"/p", host.handle});
+    QVERIFY(program->waitForStarted(30000));
+    // One child of another process, in the client area's corner at its size, shown.
+    const QString expected = QString("0 %1x%2+0+0 1").arg(size.width()).arg(size.height());
+    QTRY_COMPARE_WITH_TIMEOUT(host.children(), QStringList{expected}, 120000);
+    // It draws over the whole client area, and keeps drawing.
+    QTRY_COMPARE_WITH_TIMEOUT(magentaPixels(grabScreen(host.client)), 0, 60000);
+    const QImage first = grabScreen(host.client);
+    QTRY_VERIFY_WITH_TIMEOUT(grabScreen(host.client) != first, 30000);
+    QCOMPARE(program->state(), QProcess::Running);
+
+    const QString command = QStringList{"hide host", "hide outer", "destroy host", "destroy outer"}.at(loss);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(host.command(command), QString("ok"));
+    QVERIFY(program->waitForFinished(30000));
+    qInfo("the preview ended %lld ms after \"%s\"", clock.elapsed(), qPrintable(command));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+}
+
+void tst_MainWine::handleThatNamesNoWindow_data()
+{
+    QTest::addColumn<QString>("handle");
+    QTest::newRow("0") << "0";
+    QTest::newRow("12ab") << "12ab";
+    QTest::newRow("4294967295") << "4294967295";
+    QTest::newRow("a destroyed window") << QString();
+}
+
+void tst_MainWine::handleThatNamesNoWindow()
+{
+    QFETCH(QString, handle);
+    if (handle.isEmpty()) {
+        WinHost host(wine, environment, buildDir + "/tests/app/vantrel-winhost.exe");
+        QVERIFY(host.start(QSize(100, 100)));
+        QCOMPARE(host.command("destroy outer"), QString("ok"));
+        handle = host.handle;
+    }
+    QProcess *program = startProgram({"/p", handle});
+    QVERIFY(program->waitForStarted(30000));
+    // It shows on its own until its first look at the host, then ends as a preview does.
+    QVERIFY(program->waitForFinished(120000));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+}
+
+void tst_MainWine::missingHandle()
+{
+    QProcess *program = startProgram({"/p"});
+    QVERIFY(program->waitForStarted(30000));
+    QVERIFY(program->waitForFinished(120000));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 2);
+    const QString said = QString::fromLocal8Bit(program->readAllStandardError());
+    QVERIFY2(said.contains("vantrel: /p needs the handle of the window to draw in"), qPrintable(said));
+}
+
+QTEST_MAIN(tst_MainWine)
+#include "tst_mainwine.moc"
