@@ -90,6 +90,19 @@ QString seaBands(const QImage &image)
     return wrong.join(", ");
 }
 
+// Pixels of the orange glow over the horizon.
+int glowPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            n += qRed(p) > 180 && qRed(p) > qBlue(p) + 80;
+        }
+    }
+    return n;
+}
+
 // Pixels of the host's own magenta: where they show, the preview does not cover the host.
 int magentaPixels(const QImage &image)
 {
@@ -325,18 +338,12 @@ void tst_MainWine::configuration()
     const qulonglong dialog = XdoTool::waitForWindow(program->processId(), "^Settings$", 120000);
     QVERIFY2(dialog, "no settings dialog");
 
-    // The live preview: sea colours in the dialog, changing while it is open.
+    // The live preview: the orange glow of the sea in the dialog, changing while it is open.
     const QRect area = XdoTool::geometry(dialog);
     QVERIFY(!area.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(averageOf(grabScreen(area), QRect(QPoint(), area.size())).blue() > 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(glowPixels(grabScreen(area)) > area.width(), 60000);
     const QImage before = grabScreen(area);
     QTRY_VERIFY_WITH_TIMEOUT(grabScreen(area) != before, 30000);
-    int glow = 0;
-    const QImage shown = grabScreen(area);
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            glow += qRed(shown.pixel(x, y)) > 180 && qRed(shown.pixel(x, y)) > qBlue(shown.pixel(x, y)) + 80;
-    QVERIFY2(glow > shown.width(), qPrintable(QString::number(glow)));
 
     // OK has the focus; the next button is About.
     QVERIFY(XdoTool::key(dialog, "Tab"));

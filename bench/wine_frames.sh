@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Frames a second of the full-screen saver: the Linux program beside the 64-bit Windows one
+# under wine, one after the other on the same private Xvfb at the same size. Mesa counts the
+# frames each one presents (GALLIUM_HUD, written to a file and not drawn), so neither program
+# is changed; wine hands its OpenGL calls to the same Mesa.
+#   bench/wine_frames.sh [WIDTHxHEIGHT] [SECONDS]      defaults: 1280x720, 20 s
+# Needs scripts/build.sh and scripts/windows.sh build x86_64 first.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+size=${1:-1280x720}
+seconds=${2:-20}
+linux=${VANTREL_BUILD_DIR:-$root/build}/app/vantrel
+windows=$root/build-win-x86_64/app/Vantrel.scr
+for f in "$linux" "$windows"; do
+    [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }
+done
+work=$(mktemp -d)
+
+display=""
+for n in $(seq 130 160); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export WINEPREFIX=$root/build-win-x86_64/wine-bench WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k 2>/dev/null || true; kill $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+export DISPLAY=$display
+mkdir -p "$WINEPREFIX"
+wineserver -p
+/usr/lib/wine/wine64 wineboot -i
+
+# Runs a program for the given time with Mesa's frame counter on; prints the mean of its
+# one-second samples, leaving out the first two (start-up).
+measure() {
+    local name=$1
+    shift
+    mkdir -p "$work/$name"
+    GALLIUM_HUD=fps GALLIUM_HUD_VISIBLE=false GALLIUM_HUD_PERIOD=1 GALLIUM_HUD_DUMP_DIR=$work/$name \
+        "$@" /s >/dev/null 2>&1 &
+    local pid=$!
+    sleep "$seconds"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    awk -v name="$name" 'NR > 2 { s += $1; n++ } END { if (n) printf "%-8s %6.1f frames/s (%d samples)\n", name, s / n, n; else print name ": no samples" }' \
+        "$work/$name/fps" 2>/dev/null || echo "$name: no samples"
+}
+
+echo "full screen at $size, $seconds s each, $(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
+measure linux "$linux"
+measure wine /usr/lib/wine/wine64 "$windows"
