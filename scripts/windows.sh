@@ -77,7 +77,7 @@ cached_qt() {
     local triple
     triple=$(triple_of "$1")
     for dir in "$cache"/qt-*-"$triple"; do
-        [ -f "$dir/.complete" ] && echo "$dir"
+        if [ -f "$dir/.complete" ]; then echo "$dir"; fi
     done | sort -V | tail -1
 }
 
