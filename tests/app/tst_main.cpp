@@ -9,6 +9,8 @@
 #include <QScopedPointer>
 #include <QScreen>
 
+#include <cstdio>
+
 class tst_Main : public QObject
 {
     Q_OBJECT
@@ -55,8 +57,12 @@ struct Saver
             env.insert(name, extra.value(name));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        QObject::connect(&process, &QProcess::readyReadStandardError,
-                         [this]() { errors += process.readAllStandardError(); });
+        // Kept for the test to read, and passed on as before, for the log of a failure.
+        QObject::connect(&process, &QProcess::readyReadStandardError, [this]() {
+            const QByteArray chunk = process.readAllStandardError();
+            errors += chunk;
+            std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stderr);
+        });
         process.start(VANTREL_EXECUTABLE, arguments);
     }
     int linesWith(const QByteArray &text) const { return errors.count(text); }
