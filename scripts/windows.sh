@@ -5,7 +5,7 @@
 #   scripts/windows.sh test                 both Qts if missing, then scripts/test.sh for the Windows programs
 #   scripts/windows.sh cached               with cached Qts only: build what they allow, print the test variables
 # Qt lands in ${VANTREL_QT_CACHE:-${XDG_CACHE_HOME:-~/.cache}/vantrel}/qt-<version>-<triple>, reused
-# while the Debian source version stays the same; building it takes about 40 minutes per architecture.
+# while the Debian source version stays the same; building it takes 40 to 75 minutes per architecture.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${VANTREL_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
@@ -115,7 +115,7 @@ case "${1:-}" in
             qt=$(cached_qt "$arch")
             if [ -z "$qt" ]; then
                 echo "Windows: no Qt for $(triple_of "$arch") in $cache; Vantrel.scr ($arch) is not built and" \
-                     "its tests are skipped (scripts/windows.sh qt $arch builds that Qt, about 40 minutes)" >&2
+                     "its tests are skipped (scripts/windows.sh qt $arch builds that Qt: 40 to 75 minutes)" >&2
                 continue
             fi
             scr=$(build_program "$arch" "$qt")
