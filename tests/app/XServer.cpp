@@ -1,7 +1,6 @@
 #include "XServer.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QMap>
 #include <QTest>
 
@@ -19,12 +18,11 @@ XServer::~XServer()
 
 bool XServer::start(QStringList command, const QString &parentDisplay)
 {
-    int n = 150;
-    while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) || QFile::exists(QString("/tmp/.X%1-lock").arg(n)))
-        ++n;
-    name = QString(":%1").arg(n);
+    // The server takes a free display number itself (under its lock file) and names it on
+    // its output once it accepts clients: servers that other tests start at the same moment
+    // cannot end up with the same number.
     const QString program = command.takeFirst();
-    command << "-nolisten" << "tcp" << name;
+    command << "-nolisten" << "tcp" << "-displayfd" << "1";
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!parentDisplay.isEmpty())
         env.insert("DISPLAY", parentDisplay);
@@ -33,16 +31,16 @@ bool XServer::start(QStringList command, const QString &parentDisplay)
     server.start(program, command);
     if (!server.waitForStarted())
         return false;
-    for (int i = 0; i < 100; ++i) {
-        QProcess probe;
-        probe.setStandardOutputFile(QProcess::nullDevice());
-        probe.setStandardErrorFile(QProcess::nullDevice());
-        probe.start("xdpyinfo", {"-display", name});
-        if (probe.waitForFinished() && probe.exitCode() == 0)
-            return true;
-        QTest::qWait(100);
+    QDeadlineTimer deadline(60000);
+    QByteArray number;
+    while (!number.contains('\n')) {
+        if (server.state() != QProcess::Running || deadline.hasExpired())
+            return false;
+        server.waitForReadyRead(100);
+        number += server.readAllStandardOutput();
     }
-    return false;
+    name = QString(":%1").arg(QString::fromLatin1(number.trimmed()));
+    return true;
 }
 
 bool XServer::startWindowManager()

@@ -11,7 +11,8 @@ class XServer
 public:
     ~XServer();
 
-    // `command` gets the display name appended, e.g. {"Xvfb", "-screen", "0", "800x600x24"}.
+    // `command` is the server and its options, e.g. {"Xvfb", "-screen", "0", "800x600x24"};
+    // the server picks its display, which `name` then holds.
     bool start(QStringList command, const QString &parentDisplay = QString());
     bool startWindowManager();
     QProcessEnvironment environment() const;
