@@ -97,8 +97,17 @@ public:
         environment.insert("LIBGL_ALWAYS_SOFTWARE", "1");
         daemon.setProcessEnvironment(environment);
         daemon.setProcessChannelMode(QProcess::MergedChannels);
-        run(daemon, {"xscreensaver", "-no-splash", "-verbose"});
-        return daemon.waitForStarted(10000);
+        return launch();
+    }
+
+    // Ends the daemon and starts it again with the same settings.
+    bool restart()
+    {
+        log();
+        said += "(the daemon is started again)\n";
+        daemon.kill();
+        daemon.waitForFinished(3000);
+        return launch();
     }
 
     // Runs xscreensaver-command with `option`; true when the daemon did what it was asked.
@@ -137,6 +146,12 @@ public:
     }
 
 private:
+    bool launch()
+    {
+        run(daemon, {"xscreensaver", "-no-splash", "-verbose"});
+        return daemon.waitForStarted(10000);
+    }
+
     void run(QProcess &p, QStringList command)
     {
         command = user + command;
@@ -222,21 +237,30 @@ bool sceneShown(const QImage &image, const QRect &screen)
     return false;
 }
 
-// Activates the daemon (it may not listen yet) and waits for `count` modules.
+// Activates the daemon and waits for `count` modules. The daemon may not listen yet, and one
+// that is still settling can let a request pass without blanking: ask again until it shows.
+// Now and then the daemon stalls while it sets itself up, before it listens at all: one that
+// has shown nothing after 30 s is started afresh, twice at most.
 bool activate(Daemon &daemon, int count)
 {
-    QDeadlineTimer deadline(30000);
-    while (!daemon.command("-activate")) {
-        if (deadline.hasExpired())
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (attempt > 0 && !daemon.restart())
             return false;
-        QTest::qWait(200);
+        QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            if (daemon.command("-activate")) {
+                QDeadlineTimer answer(10000);
+                while (!answer.hasExpired() && !deadline.hasExpired()) {
+                    if (daemon.modules().size() == count)
+                        return true;
+                    QTest::qWait(100);
+                }
+            } else {
+                QTest::qWait(200);
+            }
+        }
     }
-    while (daemon.modules().size() != count) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(100);
-    }
-    return true;
+    return false;
 }
 
 // Deactivates the daemon; the time until every module has ended, or -1.
