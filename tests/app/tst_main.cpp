@@ -132,7 +132,8 @@ void tst_Main::fullScreen()
     } else {
         endBy(display, Ending(ending), screen.center());
     }
-    QVERIFY(saver.process.waitForFinished(10000));
+    // The waits above run the event loop, where the saver's end may already have been taken.
+    QVERIFY(saver.process.state() == QProcess::NotRunning || saver.process.waitForFinished(10000));
     QCOMPARE(saver.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.process.exitCode(), 0);
 }
