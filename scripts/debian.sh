@@ -22,7 +22,7 @@ $sudo apt-get install -y "$deb" >/dev/null
 # The daemon tests, with the installed program in place of the one just built.
 VANTREL_INSTALLED_MODULE=/usr/libexec/xscreensaver/vantrel LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-    ctest --test-dir "$build" --output-on-failure -R '^tst_xscreensaver$'
+    ctest --test-dir "$build" --output-on-failure --no-tests=error -R '^tst_xscreensaver$'
 $sudo apt-get purge -y vantrel >/dev/null
 
 # Nothing of it is left: no file or link it held, none of its own directories, no record.

@@ -32,8 +32,8 @@ build "$asan" address,undefined vantrel tst_ctable tst_cwave tst_csea tst_qtvant
 build "$tsan" thread tst_csea tst_cwave
 echo "sanitize: built in $(($(date +%s) - started)) s"
 
-(cd "$asan" && ctest --output-on-failure -R '^tst_(ctable|cwave|csea|qtvantrel|platform)$')
-(cd "$tsan" && ctest --output-on-failure -R '^tst_(csea|cwave)$')
+(cd "$asan" && ctest --output-on-failure --no-tests=error -R '^tst_(ctable|cwave|csea|qtvantrel|platform)$')
+(cd "$tsan" && ctest --output-on-failure --no-tests=error -R '^tst_(csea|cwave)$')
 
 exe=$asan/app/vantrel
 pids=()

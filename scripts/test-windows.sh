@@ -11,4 +11,4 @@ for arch in x86_64 i686; do
     cmake --build "$build/windows-$arch" -j"$(nproc)"
 done
 cd "$build/windows-x86_64"
-ctest --output-on-failure "$@"
+ctest --output-on-failure --no-tests=error "$@"

@@ -22,11 +22,11 @@ for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1
 export DISPLAY=$display QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
 cd "$build"
 status=0
-ctest --output-on-failure "$@" || status=$?
-# Then the Windows side: mingw-w64 builds, tests under wine.
-"$root/scripts/test-windows.sh" "$@" || status=$?
-# The whole run (no selection) ends with the sanitizer builds.
+ctest --output-on-failure --no-tests=error "$@" || status=$?
+# A whole run (no selection) goes on with the Windows side without Qt (mingw-w64 builds, tests
+# under wine) and ends with the sanitizer builds.
 if [ $# -eq 0 ]; then
+    "$root/scripts/test-windows.sh" || status=$?
     "$root/scripts/sanitize.sh" || status=$?
 fi
 exit $status

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds the saver for Windows with mingw-w64.
 #   scripts/windows.sh qt [x86_64|i686]     fetch Qt's source through apt and build a static Qt into the cache
-#   scripts/windows.sh build [x86_64|i686]  the same Qt if missing, then Vantrel.scr into build-win-<arch>/
+#   scripts/windows.sh build [x86_64|i686]  that Qt if missing, then Vantrel.scr into build-win-<arch>/app/
+#                                           (without an architecture: both)
+#   scripts/windows.sh msi [x86_64|i686]    the same, and print the installers Vantrel-<version>-<x64|x86>.msi
 #   scripts/windows.sh test                 both Qts if missing, then scripts/test.sh for the Windows programs
 #   scripts/windows.sh cached               with cached Qts only: build what they allow, print the test variables
-# Qt lands in ${VANTREL_QT_CACHE:-${XDG_CACHE_HOME:-~/.cache}/vantrel}/qt-<version>-<triple>, reused
-# while the Debian source version stays the same; building it takes 40 to 75 minutes per architecture.
+#   scripts/windows.sh sources              add deb-src entries for the configured archives (no apt-get update)
+# Qt lands in ${VANTREL_QT_CACHE:-${XDG_CACHE_HOME:-~/.cache}/vantrel}/qt-<triple>, stamped with its
+# recipe (the Debian source version and the configure line) and rebuilt whenever that changes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${VANTREL_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
@@ -20,75 +23,118 @@ triple_of() {
     esac
 }
 
-# apt-get source needs a deb-src entry; add one for the same archive if none is there.
+# apt-get source needs deb-src entries. When there are none, add one for every configured deb
+# entry, with the same archives, suites, components and keyring, so the machine's own mirror or
+# proxy serves the sources as well. True when it added them (the package lists then need an
+# update).
+add_deb_src() {
+    local lists=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list) stanzas=(/etc/apt/sources.list.d/*.sources)
+    if grep -qs '^\(Types:.*deb-src\|deb-src \)' "${lists[@]}" "${stanzas[@]}"; then return 1; fi
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         $0 ~ /(^|\n)Types:([^\n]* )?deb( |\n|$)/ { sub(/Types:[^\n]*/, "Types: deb-src"); print }' \
+        /dev/null "${stanzas[@]}" 2>/dev/null | $sudo tee /etc/apt/sources.list.d/vantrel-deb-src.sources >/dev/null
+    sed -n 's/^deb\([[:space:]]\)/deb-src\1/p' /dev/null "${lists[@]}" 2>/dev/null \
+        | $sudo tee /etc/apt/sources.list.d/vantrel-deb-src.list >/dev/null
+}
+
 ensure_deb_src() {
-    if ! grep -rqs '^\(Types:.*deb-src\|deb-src \)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        $sudo tee /etc/apt/sources.list.d/vantrel-deb-src.sources >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
-        $sudo apt-get update
-    fi
+    if add_deb_src; then $sudo apt-get update >&2; fi
 }
 
 qt_source_version() {
     apt-cache showsrc qtbase-opensource-src 2>/dev/null | sed -n 's/^Version: //p' | sort -V | tail -1
 }
 
-# Prints the Qt prefix for an architecture, building Qt first when the cache lacks it.
+# The static Qt's configure line: only what Vantrel.scr links (Core, Gui, Widgets with desktop
+# OpenGL, the Windows platform plugin, the default style) and the PNG reader its textures need.
+# Debian's source lacks the tablet header, hence no tablet events (and no Direct2D plugin).
+qt_configure_options() {
+    echo -opensource -confirm-license -xplatform win32-g++ -device-option "CROSS_COMPILE=$1-" \
+        -static -static-runtime -release -opengl desktop -nomake examples -nomake tests \
+        -no-dbus -no-icu -no-direct2d -no-fontconfig -no-gif -no-ico -no-libjpeg \
+        -qt-zlib -qt-libpng -qt-pcre -qt-freetype -qt-harfbuzz \
+        -no-feature-sql -no-feature-network -no-feature-testlib -no-feature-concurrent \
+        -no-feature-xml -no-feature-printer -no-feature-pdf -no-feature-textodfwriter \
+        -no-feature-vulkan -no-feature-sessionmanager -no-feature-imageformatplugin \
+        -no-feature-tuiotouch -no-feature-tabletevent
+}
+
+# What the cache must match exactly to be used: the Debian source version and the configure line.
+qt_recipe() {
+    printf 'qtbase-opensource-src %s\nconfigure %s\n' "$(qt_source_version)" "$(qt_configure_options "$1")"
+}
+
+qt_prefix() { echo "$cache/qt-$1"; }
+
+# What of qtbase is made and installed: the libraries the program links, the host tools that
+# build it (moc, rcc, uic, qmake, whose presence Qt's CMake files check) and the plugins (the
+# Windows platform and the default style). QtOpenGL and OpenGLExtensions are never made.
+qt_modules="sub-corelib sub-gui sub-widgets sub-platformsupport sub-platformheaders sub-winmain sub-moc sub-rcc sub-uic"
+make_qt() {
+    make sub-src-qmake_all &&
+        make -C src -j"$(nproc)" $qt_modules && make -C src/plugins -j"$(nproc)" &&
+        make -C src ${qt_modules// /-install_subtargets }-install_subtargets && make -C src/plugins install &&
+        make install_syncqt install_mkspecs sub-qmake-qmake-aux-pro-install_subtargets
+}
+
+# Prints the Qt prefix for an architecture, building Qt first when the cache lacks it or was
+# built from another recipe. Fails with its own message when the build fails.
 build_qt() {
-    local triple version prefix src build
+    local triple version prefix src build recipe log
     triple=$(triple_of "$1")
     ensure_deb_src
     version=$(qt_source_version)
-    [ -n "$version" ] || { echo "no source package qtbase-opensource-src" >&2; exit 1; }
-    prefix=$cache/qt-$version-$triple
-    if [ -f "$prefix/.complete" ]; then echo "$prefix"; return; fi
+    [ -n "$version" ] || { echo "no source package qtbase-opensource-src" >&2; return 1; }
+    prefix=$(qt_prefix "$triple")
+    recipe=$(qt_recipe "$triple")
+    if [ -f "$prefix/.recipe" ] && [ "$(cat "$prefix/.recipe")" = "$recipe" ]; then echo "$prefix"; return; fi
     src=$cache/src/qtbase-$version
     if [ ! -f "$src/.complete" ]; then
         rm -rf "$cache/src" && mkdir -p "$cache/src"
-        (cd "$cache/src" && apt-get source -qq "qtbase-opensource-src=$version" >&2)
-        mv "$cache/src"/qtbase-opensource-src-*/ "$src"
-        touch "$src/.complete"
+        (cd "$cache/src" && apt-get source -qq "qtbase-opensource-src=$version" >&2) &&
+            mv "$cache/src"/qtbase-opensource-src-*/ "$src" && touch "$src/.complete" ||
+            { echo "cannot fetch the source of qtbase-opensource-src $version" >&2; return 1; }
     fi
-    build=$cache/build-$version-$triple
+    build=$cache/build-$triple
+    log=$cache/build-$triple.log
     rm -rf "$build" "$prefix" && mkdir -p "$build"
+    echo "building Qt $version for $triple (log: $log)" >&2
     local start=$SECONDS
-    # The smallest static Qt the saver needs: Core, Gui, Widgets, desktop OpenGL, PNG.
-    # Debian's source lacks the tablet header, hence no tablet events (and no Direct2D plugin).
-    (cd "$build" && "$src/configure" -prefix "$prefix" -opensource -confirm-license \
-        -xplatform win32-g++ -device-option CROSS_COMPILE="$triple-" \
-        -static -static-runtime -release -opengl desktop \
-        -nomake examples -nomake tests -no-dbus -no-icu \
-        -no-feature-sql -no-feature-network -no-feature-testlib \
-        -no-feature-tabletevent -no-direct2d \
-        -qt-zlib -qt-libpng -qt-libjpeg -qt-pcre -qt-freetype -qt-harfbuzz -no-fontconfig >&2)
-    (cd "$build" && make -j"$(nproc)" >&2 && make install >&2)
+    # shellcheck disable=SC2046 # the options are words
+    if ! (cd "$build" && "$src/configure" -prefix "$prefix" $(qt_configure_options "$triple") &&
+          make_qt) >"$log" 2>&1; then
+        tail -n 30 "$log" >&2
+        echo "the Qt build for $triple failed; the whole log is in $log" >&2
+        return 1
+    fi
     echo "Qt $version for $triple built in $((SECONDS - start)) s" >&2
-    touch "$prefix/.complete"
+    echo "$recipe" >"$prefix/.recipe"
+    rm -rf "$build"
     echo "$prefix"
 }
 
-# The newest complete Qt in the cache for an architecture, whatever its source version; nothing if none.
+# The cached Qt for an architecture if its recipe is today's; nothing otherwise.
 cached_qt() {
-    local triple
-    triple=$(triple_of "$1")
-    for dir in "$cache"/qt-*-"$triple"; do
-        if [ -f "$dir/.complete" ]; then echo "$dir"; fi
-    done | sort -V | tail -1
+    local prefix
+    prefix=$(qt_prefix "$(triple_of "$1")")
+    [ -f "$prefix/.recipe" ] || return 0
+    ensure_deb_src
+    if [ "$(cat "$prefix/.recipe")" = "$(qt_recipe "$(triple_of "$1")")" ]; then
+        echo "$prefix"
+    fi
 }
 
-# Builds Vantrel.scr for an architecture against the Qt prefix given; prints the program's path.
+# Builds Vantrel.scr and its installer for an architecture against the Qt prefix given; prints
+# the build directory.
 build_program() {
     local arch=$1 qt=$2 build=$root/build-win-$1 start=$SECONDS
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-$arch.cmake" -DCMAKE_PREFIX_PATH="$qt" >&2
     cmake --build "$build" -j"$(nproc)" >&2
-    echo "Vantrel.scr for $arch built in $((SECONDS - start)) s, $(stat -c %s "$build/app/Vantrel.scr") bytes" >&2
-    echo "$build/app/Vantrel.scr"
+    cmake --build "$build" --target msi >&2
+    echo "Vantrel.scr for $arch built in $((SECONDS - start)) s, $(stat -c %s "$build/app/Vantrel.scr") bytes;" \
+         "$(basename "$build"/app/Vantrel-*.msi) $(stat -c %s "$build"/app/Vantrel-*.msi) bytes" >&2
+    echo "$build"
 }
 
 # The variables that name the Windows builds to the tests: the 64-bit one runs under wine.
@@ -100,34 +146,41 @@ test_variable() {
 }
 
 case "${1:-}" in
+    sources)
+        # For a machine being set up (.ci/run): the deb-src entries, before its one apt-get update.
+        add_deb_src || true
+        ;;
     qt)
         "$root/scripts/deps.sh"
         build_qt "${2:-x86_64}"
         ;;
-    build)
+    build|msi)
         "$root/scripts/deps.sh"
-        arch=${2:-x86_64}
-        build_program "$arch" "$(build_qt "$arch")"
+        for arch in ${2:-x86_64 i686}; do
+            qt=$(build_qt "$arch") || exit 1
+            build=$(build_program "$arch" "$qt")
+            if [ "$1" = msi ]; then ls "$build"/app/Vantrel-*.msi; else echo "$build/app/Vantrel.scr"; fi
+        done
         ;;
     cached)
         # For the test script: never builds Qt, says plainly what is left out.
         for arch in x86_64 i686; do
             qt=$(cached_qt "$arch")
             if [ -z "$qt" ]; then
-                echo "Windows: no Qt for $(triple_of "$arch") in $cache; Vantrel.scr ($arch) is not built and" \
-                     "its tests are skipped (scripts/windows.sh qt $arch builds that Qt: 40 to 75 minutes)" >&2
+                echo "Windows: no Qt for $(triple_of "$arch") in $cache built from today's recipe; Vantrel.scr" \
+                     "($arch) and its installer are not built and not tested (scripts/windows.sh qt $arch builds that Qt)" >&2
                 continue
             fi
-            scr=$(build_program "$arch" "$qt")
-            echo "$(test_variable "$arch")=$(dirname "$(dirname "$scr")")"
+            build=$(build_program "$arch" "$qt")
+            echo "$(test_variable "$arch")=$build"
         done
         ;;
     test)
         "$root/scripts/deps.sh"
-        build_qt x86_64 >/dev/null
-        build_qt i686 >/dev/null
+        build_qt x86_64 >/dev/null || exit 1
+        build_qt i686 >/dev/null || exit 1
         # The test script builds the programs against the cached Qts and names them to the tests.
-        exec "$root/scripts/test.sh" -R 'tst_mainwine|tst_programfile'
+        exec "$root/scripts/test.sh" -R 'tst_mainwine|tst_programfile|tst_msi'
         ;;
-    *) sed -n '2,8s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,11s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
 esac

@@ -2,6 +2,8 @@
 // the test display and driven the way the system drives a screen saver: full screen with real
 // input, the settings dialog, and the preview inside a host window of another Windows program.
 // The cross build (scripts/windows.sh) is named by VANTREL_WINDOWS_BUILD.
+#include "ScenePicture.h"
+#include "WineSession.h"
 #include "XdoTool.h"
 
 #include <QDeadlineTimer>
@@ -37,89 +39,11 @@ private:
     QString flag();
 
     QString buildDir;
-    QString wine;
-    QProcessEnvironment environment;
+    QScopedPointer<WineSession> session;
     QList<QProcess *> processes;
 };
 
 namespace {
-
-QImage grabScreen(const QRect &rect = QRect())
-{
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect r = rect.isNull() ? screen->geometry() : rect;
-    return screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-QColor averageOf(const QImage &image, const QRect &rect)
-{
-    qint64 sum[3] = {0, 0, 0};
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            sum[0] += qRed(line[x]);
-            sum[1] += qGreen(line[x]);
-            sum[2] += qBlue(line[x]);
-        }
-    }
-    const qint64 n = qMax<qint64>(1, qint64(rect.width()) * rect.height());
-    return QColor(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n));
-}
-
-// The scene in a wide view, band by band from the top (fractions of the height): dark blue
-// sky, the orange glow above the horizon, the fogged far water, blue water at the bottom.
-// Empty when it is there, else what differs.
-QString seaBands(const QImage &image)
-{
-    const int w = image.width();
-    const int h = image.height();
-    const auto band = [&](int from, int to) { return averageOf(image, QRect(0, h * from / 1000, w, h * (to - from) / 1000)); };
-    const QColor navy = band(40, 80);
-    const QColor glow = band(540, 555);
-    const QColor farSea = band(580, 620);
-    const QColor nearSea = band(970, 1000);
-    QStringList wrong;
-    if (!(navy.blue() > navy.red() + 15 && navy.blue() > navy.green() && navy.value() < 110))
-        wrong << "sky " + navy.name();
-    if (!(glow.red() > 180 && glow.red() > glow.blue() + 80))
-        wrong << "glow " + glow.name();
-    if (!(farSea.red() > farSea.blue() + 40))
-        wrong << "far sea " + farSea.name();
-    if (!(nearSea.blue() > nearSea.red() + 20))
-        wrong << "near sea " + nearSea.name();
-    return wrong.join(", ");
-}
-
-// Pixels of the orange glow over the horizon.
-int glowPixels(const QImage &image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            n += qRed(p) > 180 && qRed(p) > qBlue(p) + 80;
-        }
-    }
-    return n;
-}
-
-// Pixels of the host's own magenta: where they show, the preview does not cover the host.
-int magentaPixels(const QImage &image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += (image.pixel(x, y) & 0xffffff) == 0xff00ff;
-    return n;
-}
-
-QString xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(30000);
-    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-}
 
 // Reads one line of a child's output, waiting up to `timeoutMs`; null when none comes.
 QString readLine(QProcess &process, int timeoutMs = 30000)
@@ -194,22 +118,17 @@ public:
 
 QProcess *tst_MainWine::startProgram(const QStringList &arguments)
 {
-    QProcess *program = new QProcess(this);
+    QProcess *program = session->startProgram(buildDir + "/app/Vantrel.scr", arguments);
     processes << program;
-    program->setProcessEnvironment(environment);
-    program->setProcessChannelMode(QProcess::SeparateChannels);
-    program->start(wine, QStringList{buildDir + "/app/Vantrel.scr"} + arguments);
     return program;
 }
 
 // The system's screen-saver-running flag, as another Windows program reads it.
 QString tst_MainWine::flag()
 {
-    QProcess reader;
-    reader.setProcessEnvironment(environment);
-    reader.start(wine, {buildDir + "/tests/app/vantrel-winhost.exe", "running"});
-    reader.waitForFinished(60000);
-    return QString::fromLocal8Bit(reader.readAllStandardOutput()).trimmed();
+    QString said;
+    session->run(buildDir + "/tests/app/vantrel-winhost.exe", {"running"}, &said, 60000);
+    return said.trimmed();
 }
 
 void tst_MainWine::initTestCase()
@@ -219,39 +138,16 @@ void tst_MainWine::initTestCase()
         QSKIP("VANTREL_WINDOWS_BUILD names no 64-bit Windows build (scripts/windows.sh test builds one)");
     QVERIFY2(QFile::exists(buildDir + "/app/Vantrel.scr"), qPrintable(buildDir));
     QVERIFY2(QFile::exists(buildDir + "/tests/app/vantrel-winhost.exe"), qPrintable(buildDir));
-    wine = QStandardPaths::findExecutable("wine64", {"/usr/lib/wine"});
-    QVERIFY2(!wine.isEmpty(), "wine64 is not installed");
     QVERIFY(XdoTool::available());
-
-    // A prefix of our own in the build tree, and a wineserver that stays up between the
-    // programs: the screen-saver-running flag lives in it.
-    const QString prefix = QStringLiteral(VANTREL_WINE_PREFIX);
-    QVERIFY(QDir().mkpath(prefix));
-    environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("WINEPREFIX", prefix);
-    environment.insert("WINEDEBUG", "-all");
-    // No Mono or Gecko installers: the prefix is made without asking.
-    environment.insert("WINEDLLOVERRIDES", "mscoree,mshtml=");
-    QProcess server;
-    server.setProcessEnvironment(environment);
-    server.start("wineserver", {"-p"});
-    QVERIFY(server.waitForFinished(30000));
-    QProcess boot;
-    boot.setProcessEnvironment(environment);
-    boot.start(wine, {"wineboot", "-i"});
-    QVERIFY(boot.waitForFinished(300000));
-    QCOMPARE(boot.exitCode(), 0);
+    // A prefix of our own in the build tree; its server keeps the screen-saver-running flag.
+    session.reset(new WineSession(QStringLiteral(VANTREL_WINE_PREFIX)));
+    QVERIFY2(session->start(), qPrintable(session->error()));
 }
 
 void tst_MainWine::cleanupTestCase()
 {
-    if (environment.isEmpty())
-        return;
     // Ends our prefix's server and whatever still runs in it, nothing else.
-    QProcess server;
-    server.setProcessEnvironment(environment);
-    server.start("wineserver", {"-k"});
-    server.waitForFinished(30000);
+    session.reset();
 }
 
 void tst_MainWine::cleanup()
@@ -287,14 +183,14 @@ void tst_MainWine::fullScreen()
     QString wrong = "nothing shown";
     QDeadlineTimer deadline(120000);
     while (!deadline.hasExpired() && program->state() == QProcess::Running) {
-        wrong = seaBands(grabScreen());
+        wrong = ScenePicture::seaBands(ScenePicture::grabScreen());
         if (wrong.isEmpty())
             break;
         QTest::qWait(200);
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
-    const QImage first = grabScreen();
-    QTRY_VERIFY_WITH_TIMEOUT(grabScreen() != first, 30000);
+    const QImage first = ScenePicture::grabScreen();
+    QTRY_VERIFY_WITH_TIMEOUT(ScenePicture::grabScreen() != first, 30000);
     QCOMPARE(flag(), QString("1"));
     QCOMPARE(program->state(), QProcess::Running);
 
@@ -303,17 +199,17 @@ void tst_MainWine::fullScreen()
     const QString y = QString::number(centre.y());
     switch (ending) {
     case Click:
-        xdotool({"mousemove", x, y, "click", "1"});
+        XdoTool::run({"mousemove", x, y, "click", "1"});
         break;
     case Key:
-        xdotool({"mousemove", x, y, "key", "space"});
+        XdoTool::run({"mousemove", x, y, "key", "space"});
         break;
     case Movement: {
         // Windows folds the moves that queue up while a frame is drawn into one, so the
         // pointer keeps moving, a step at a time, until the program has counted enough.
         QDeadlineTimer deadline(120000);
         for (int i = 0; program->state() == QProcess::Running && !deadline.hasExpired(); ++i) {
-            xdotool({"mousemove", QString::number(centre.x() + (i % 2 ? 9 : -9)), y});
+            XdoTool::run({"mousemove", QString::number(centre.x() + (i % 2 ? 9 : -9)), y});
             program->waitForFinished(300);
         }
         break;
@@ -344,15 +240,28 @@ void tst_MainWine::configuration()
     // The live preview: the orange glow of the sea in the dialog, changing while it is open.
     const QRect area = XdoTool::geometry(dialog);
     QVERIFY(!area.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(glowPixels(grabScreen(area)) > area.width(), 60000);
-    const QImage before = grabScreen(area);
-    QTRY_VERIFY_WITH_TIMEOUT(grabScreen(area) != before, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(ScenePicture::glowPixels(ScenePicture::grabScreen(area)) > area.width(), 60000);
+    const QImage before = ScenePicture::grabScreen(area);
+    QTRY_VERIFY_WITH_TIMEOUT(ScenePicture::grabScreen(area) != before, 30000);
 
     // OK has the focus; the next button is About.
     QVERIFY(XdoTool::key(dialog, "Tab"));
     QVERIFY(XdoTool::key(dialog, "space"));
     const qulonglong about = XdoTool::waitForWindow(program->processId(), "^About ", 60000);
     QVERIFY2(about, "no About box");
+    // No page beside the program: its link leads to the page the program carries, written
+    // out into the user's local application data.
+    const QStringList pages = QDir(session->driveC("users")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QString written;
+    for (const QString &user : pages) {
+        const QString page = session->driveC("users/" + user + "/AppData/Local/Vantrel/sea/index.html");
+        if (QFile::exists(page))
+            written = page;
+    }
+    QVERIFY2(!written.isEmpty(), "no page written out under drive_c/users/*/AppData/Local/Vantrel/sea");
+    QFile page(written), shipped(QStringLiteral(VANTREL_SEA_PAGE_SOURCE "/index.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly) && shipped.open(QIODevice::ReadOnly));
+    QCOMPARE(page.readAll(), shipped.readAll());
     QVERIFY(XdoTool::key(about, "Escape"));
     QTRY_COMPARE_WITH_TIMEOUT(XdoTool::findWindow(program->processId(), "^About "), 0ull, 30000);
     QCOMPARE(program->state(), QProcess::Running);
@@ -377,9 +286,9 @@ void tst_MainWine::preview()
 {
     QFETCH(QSize, size);
     QFETCH(int, loss);
-    WinHost host(wine, environment, buildDir + "/tests/app/vantrel-winhost.exe");
+    WinHost host(session->wine, session->environment, buildDir + "/tests/app/vantrel-winhost.exe");
     QVERIFY(host.start(size));
-    QTRY_COMPARE_WITH_TIMEOUT(magentaPixels(grabScreen(host.client)), size.width() * size.height(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(ScenePicture::pixelsOf(ScenePicture::grabScreen(host.client), 0xff00ff), size.width() * size.height(), 30000);
 
     QProcess *program = startProgram({"/p", host.handle});
     QVERIFY(program->waitForStarted(30000));
@@ -417,7 +326,7 @@ void tst_MainWine::handleThatNamesNoWindow()
 {
     QFETCH(QString, handle);
     if (handle.isEmpty()) {
-        WinHost host(wine, environment, buildDir + "/tests/app/vantrel-winhost.exe");
+        WinHost host(session->wine, session->environment, buildDir + "/tests/app/vantrel-winhost.exe");
         QVERIFY(host.start(QSize(100, 100)));
         QCOMPARE(host.command("destroy outer"), QString("ok"));
         handle = host.handle;

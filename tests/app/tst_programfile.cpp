@@ -1,7 +1,8 @@
-// The Windows program files as files: Vantrel.scr for 32-bit Windows (the one users install)
-// and the 64-bit one the wine tests run. Each is a GUI program whose only resources are the
-// icon group IDI_ICON1 and the version block, both in US English. The builds are named by
-// VANTREL_WINDOWS_BUILD (64-bit) and VANTREL_WINDOWS32_BUILD (32-bit).
+// The Windows program files as files: Vantrel.scr for 32-bit Windows and the 64-bit one the
+// wine tests run. Each is a GUI program whose only resources are the icon group IDI_ICON1, the
+// name the screen-saver settings show (string 1) and the version block, all in US English. The
+// builds are named by VANTREL_WINDOWS_BUILD (64-bit) and VANTREL_WINDOWS32_BUILD (32-bit); a
+// build that is not named shows as a skipped row.
 #include <QFile>
 #include <QMap>
 #include <QProcess>
@@ -14,6 +15,8 @@ class tst_ProgramFile : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
     void header_data();
     void header();
     void resources_data();
@@ -22,24 +25,23 @@ private slots:
     void icon();
     void version_data();
     void version();
+    void name_data();
+    void name();
 };
 
 namespace {
 
+const char *const buildVariable[] = {"VANTREL_WINDOWS32_BUILD", "VANTREL_WINDOWS_BUILD"};
+
+// One row per architecture, always; init() skips the row of a build that is not named.
 void addBuildRows()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("wide");
-    int rows = 0;
     for (const bool wide : {false, true}) {
-        const QString build = qEnvironmentVariable(wide ? "VANTREL_WINDOWS_BUILD" : "VANTREL_WINDOWS32_BUILD");
-        if (build.isEmpty())
-            continue;
+        const QString build = qEnvironmentVariable(buildVariable[wide]);
         QTest::newRow(wide ? "64-bit" : "32-bit") << build + "/app/Vantrel.scr" << wide;
-        ++rows;
     }
-    if (!rows)
-        QSKIP("VANTREL_WINDOWS_BUILD and VANTREL_WINDOWS32_BUILD name no Windows build (scripts/windows.sh)");
 }
 
 QByteArray wrestool(const QStringList &arguments)
@@ -99,6 +101,19 @@ QString text(const QByteArray &utf16)
 
 } // namespace
 
+void tst_ProgramFile::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty(buildVariable[0]) && qEnvironmentVariableIsEmpty(buildVariable[1]))
+        QSKIP("VANTREL_WINDOWS_BUILD and VANTREL_WINDOWS32_BUILD name no Windows build (scripts/windows.sh)");
+}
+
+void tst_ProgramFile::init()
+{
+    const bool wide = QByteArray(QTest::currentDataTag()) == "64-bit";
+    if (qEnvironmentVariableIsEmpty(buildVariable[wide]))
+        QSKIP(qPrintable(QString("%1 names no build (scripts/windows.sh)").arg(buildVariable[wide])));
+}
+
 void tst_ProgramFile::header_data()
 {
     addBuildRows();
@@ -132,14 +147,16 @@ void tst_ProgramFile::resources()
 {
     QFETCH(QString, path);
     QVERIFY2(!QStandardPaths::findExecutable("wrestool").isEmpty(), "wrestool (icoutils) is not installed");
-    // Type, name and language of every resource: five icon images, their group, the version.
+    // Type, name and language of every resource: five icon images, the first block of strings,
+    // the icon group, the version.
     QStringList found;
     for (const QString &line : QString::fromLocal8Bit(wrestool({"-l", path})).split('\n', Qt::SkipEmptyParts))
         found << line.section(" [", 0, 0);
     const QStringList expected{
         "--type=3 --name=1 --language=1033",  "--type=3 --name=2 --language=1033",
         "--type=3 --name=3 --language=1033",  "--type=3 --name=4 --language=1033",
-        "--type=3 --name=5 --language=1033",  "--type=14 --name='IDI_ICON1' --language=1033",
+        "--type=3 --name=5 --language=1033",  "--type=6 --name=1 --language=1033",
+        "--type=14 --name='IDI_ICON1' --language=1033",
         "--type=16 --name=1 --language=1033",
     };
     QCOMPARE(found, expected);
@@ -193,7 +210,12 @@ void tst_ProgramFile::version()
     for (int i = 0; i < 13; ++i)
         fixed << qFromLittleEndian<quint32>(root.value.constData() + 4 * i);
     QCOMPARE(fixed[0], 0xfeef04bdu);
-    const QVector<quint32> expected{0, 0, 0, 0, 0x3f, 0, 0x4, 0x1, 0, 0, 0};
+    // The project's version twice (file, product), each as major << 16 | minor, patch << 16.
+    const QStringList parts = QString(VANTREL_VERSION).split('.');
+    QCOMPARE(parts.size(), 3);
+    const quint32 high = parts[0].toUInt() << 16 | parts[1].toUInt();
+    const quint32 low = parts[2].toUInt() << 16;
+    const QVector<quint32> expected{high, low, high, low, 0x3f, 0, 0x4, 0x1, 0, 0, 0};
     QCOMPARE(fixed.mid(2), expected);
 
     QMap<QString, const VersionNode *> blocks;
@@ -206,14 +228,38 @@ void tst_ProgramFile::version()
     QStringList entries;
     for (const VersionNode &entry : strings->children[0].children)
         entries << entry.key + "=" + text(entry.value);
-    QCOMPARE(entries, (QStringList{"CompanyName=", "FileDescription=", "FileVersion=0.0.0.0", "LegalCopyright=",
+    const QString version = QString(VANTREL_VERSION) + ".0";
+    QCOMPARE(entries, (QStringList{"CompanyName=", "FileDescription=", "FileVersion=" + version, "LegalCopyright=",
                                    "OriginalFilename=Vantrel.scr", "ProductName=Vantrel",
-                                   "ProductVersion=0.0.0.0"}));
+                                   "ProductVersion=" + version}));
     const VersionNode *variables = blocks["VarFileInfo"];
     QCOMPARE(variables->children.size(), 1);
     QCOMPARE(variables->children[0].key, QString("Translation"));
     // Language 0x0409, code page 1200 (0x04b0).
     QCOMPARE(variables->children[0].value, QByteArray("\x09\x04\xb0\x04", 4));
+}
+
+void tst_ProgramFile::name_data()
+{
+    addBuildRows();
+}
+
+void tst_ProgramFile::name()
+{
+    QFETCH(QString, path);
+    // Block 1 holds strings 0 to 15, each a length in UTF-16 units and then its text: only
+    // string 1 has any, the name the screen-saver settings list.
+    const QByteArray block = wrestool({"-x", "--raw", "--type=6", "--name=1", path});
+    QStringList strings;
+    for (int pos = 0; pos + 2 <= block.size();) {
+        const int length = qFromLittleEndian<quint16>(block.constData() + pos);
+        strings << text(block.mid(pos + 2, 2 * length));
+        pos += 2 + 2 * length;
+    }
+    QStringList expected{QString(), "Vantrel"};
+    while (expected.size() < 16)
+        expected << QString();
+    QCOMPARE(strings, expected);
 }
 
 QTEST_MAIN(tst_ProgramFile)

@@ -22,8 +22,7 @@ public:
     static bool click(qulonglong window, const QPoint &local);
     // A key press and release (xdotool key names, e.g. "Escape") with the window focused.
     static bool key(qulonglong window, const QString &keyName);
-
-private:
+    // Any xdotool command, e.g. {"mousemove", "10", "20", "click", "1"}; its output in `output`.
     static bool run(const QStringList &arguments, QString *output = nullptr);
 };
 

@@ -37,7 +37,10 @@ private:
     static QLabel *label(QtDialogAbout &dialog, int row);
     static void showActive(QtDialogAbout &dialog);
 
+    QTemporaryDir dataHome;
+
 private slots:
+    void initTestCase();
     void titleBarHasNoButtons_data();
     void titleBarHasNoButtons();
     void titleNamesTheProgram();
@@ -62,6 +65,12 @@ QLabel *tst_QtDialogAbout::label(QtDialogAbout &dialog, int row)
     QGridLayout *grid = box ? qobject_cast<QGridLayout *>(box->layout()) : nullptr;
     QLayoutItem *item = grid ? grid->itemAtPosition(row, 0) : nullptr;
     return item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+}
+
+void tst_QtDialogAbout::initTestCase()
+{
+    QVERIFY(dataHome.isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
 }
 
 void tst_QtDialogAbout::showActive(QtDialogAbout &dialog)
@@ -232,7 +241,9 @@ void tst_QtDialogAbout::clickedLinkReachesDesktopOnlyForPublication_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("activated");
     QTest::addColumn<QList<QUrl>>("opened");
-    const QString page = QCoreApplication::applicationDirPath() + QStringLiteral("/doc/sea/index.html");
+    // No page beside this test program: the link leads to the copy the program carries,
+    // written out into the user's data folder.
+    const QString page = dataHome.path() + QStringLiteral("/Vantrel/sea/index.html");
     // A label that opens its links itself hands them to the desktop instead of signalling.
     QTest::newRow("publication") << 1 << QStringList() << QList<QUrl>{QUrl::fromLocalFile(page)};
     QTest::newRow("contact") << 2 << QStringList{contactAddress} << QList<QUrl>();

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -231,10 +232,13 @@ void versionBlock(Checks &checks)
                                      &length) &&
                           length == sizeof(*fixed))) {
         CHECK_EQ(checks, fixed->dwSignature, DWORD(VS_FFI_SIGNATURE));
-        CHECK_EQ(checks, fixed->dwFileVersionMS, 0u);
-        CHECK_EQ(checks, fixed->dwFileVersionLS, 0u);
-        CHECK_EQ(checks, fixed->dwProductVersionMS, 0u);
-        CHECK_EQ(checks, fixed->dwProductVersionLS, 0u);
+        // The project's version, major.minor.patch, with a build number of 0.
+        unsigned major = 0, minor = 0, patch = 0;
+        CHECK_EQ(checks, std::sscanf(VANTREL_VERSION, "%u.%u.%u", &major, &minor, &patch), 3);
+        CHECK_EQ(checks, fixed->dwFileVersionMS, DWORD(major << 16 | minor));
+        CHECK_EQ(checks, fixed->dwFileVersionLS, DWORD(patch << 16));
+        CHECK_EQ(checks, fixed->dwProductVersionMS, DWORD(major << 16 | minor));
+        CHECK_EQ(checks, fixed->dwProductVersionLS, DWORD(patch << 16));
         CHECK_EQ(checks, fixed->dwFileFlagsMask, 0x3Fu);
         CHECK_EQ(checks, fixed->dwFileFlags, 0u);
         CHECK_EQ(checks, fixed->dwFileOS, DWORD(VOS__WINDOWS32));
@@ -257,9 +261,9 @@ void versionBlock(Checks &checks)
         const wchar_t *value;
     } strings[] = {
         {L"CompanyName", L""},          {L"FileDescription", L""},
-        {L"FileVersion", L"0.0.0.0"},   {L"LegalCopyright", L""},
+        {L"FileVersion", L"" VANTREL_VERSION ".0"},   {L"LegalCopyright", L""},
         {L"OriginalFilename", L"Vantrel.scr"}, {L"ProductName", L"Vantrel"},
-        {L"ProductVersion", L"0.0.0.0"},
+        {L"ProductVersion", L"" VANTREL_VERSION ".0"},
     };
     std::vector<std::string> names;
     for (const auto &string : strings) {
@@ -296,11 +300,12 @@ int main()
 {
     Checks checks("tst_winresources");
 
-    // The icon group, its five images and the version block, in US English; nothing else.
+    // The icon group, its five images, the first block of strings and the version block, in
+    // US English; nothing else.
     checks.row("resource list");
     const std::set<std::string> expected = {
         "3/1/1033",  "3/2/1033",          "3/3/1033", "3/4/1033", "3/5/1033",
-        "14/IDI_ICON1/1033", "16/1/1033",
+        "6/1/1033", "14/IDI_ICON1/1033", "16/1/1033",
     };
     const auto joined = [](const std::set<std::string> &entries) {
         std::string text;
@@ -309,6 +314,12 @@ int main()
         return text;
     };
     CHECK_EQ(checks, joined(ResourceList().entries), joined(expected));
+
+    // String 1, the name the screen-saver settings show for the program.
+    checks.row("name");
+    wchar_t name[64] = {};
+    CHECK_EQ(checks, LoadStringW(GetModuleHandleW(nullptr), 1, name, 64), 7);
+    CHECK_EQ(checks, narrow(name), std::string("Vantrel"));
 
     iconGroup(checks);
     versionBlock(checks);
