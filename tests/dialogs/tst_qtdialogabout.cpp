@@ -147,7 +147,8 @@ void tst_QtDialogAbout::titleFollowsProgramFileName()
         name.waitForFinished(30000);
         title = QString::fromUtf8(name.readAllStandardOutput()).trimmed();
         XdoTool::key(aboutWindow, QStringLiteral("Escape"));
-        QTest::qWait(200);
+        // The next key must reach Settings, not the About box still closing.
+        QTRY_COMPARE_WITH_TIMEOUT(XdoTool::findWindow(saver.processId(), QStringLiteral("^About")), 0ull, 30000);
     }
     XdoTool::key(settings, QStringLiteral("Escape"));
     const bool ended = saver.waitForFinished(30000);

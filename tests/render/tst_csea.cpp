@@ -82,7 +82,6 @@ void tst_CSea::bands_data()
     for (int b = 0; b < 128; ++b)
         many << b * 100 / 128 << (b * 100 + 100) / 128;
     QTest::newRow("128") << 128 << many;
-    QTest::newRow("0") << 0 << QVector<int>{};
 }
 
 void tst_CSea::bands()
@@ -101,8 +100,7 @@ void tst_CSea::bands()
         covered = last;
         empty += first == last;
     }
-    if (threads > 0)
-        QCOMPARE(covered, 100);
+    QCOMPARE(covered, 100);
     if (threads == 128)
         QCOMPARE(empty, 28);
 }

@@ -22,13 +22,6 @@ private slots:
 
 namespace {
 const double pi = 3.141592653589793;
-
-// Index by the rule: truncate toward zero in 64 bits, then the non-negative remainder.
-int referenceIndex(double angle)
-{
-    const qint64 m = qint64(std::trunc(795.7747154594767 * angle));
-    return int(((m % 5000) + 5000) % 5000);
-}
 } // namespace
 
 void tst_CTable::filled()
@@ -70,17 +63,19 @@ void tst_CTable::value_data()
     QTest::newRow("cos 0") << true << 0.0 << 0;
     QTest::newRow("cos pi") << true << pi << 2500;
     QTest::newRow("cos -pi") << true << -pi << 2500;
-    // Around the angle where scale * angle leaves 32 bits, and far beyond it.
-    QTest::newRow("just below 2^31") << false << 2698607.0 << referenceIndex(2698607.0);
-    QTest::newRow("just above 2^31") << false << 2698607.5 << referenceIndex(2698607.5);
-    QTest::newRow("-2^31 exactly") << false << -2147483648.0 / 795.7747154594767 << referenceIndex(-2147483648.0 / 795.7747154594767);
-    QTest::newRow("below -2^31") << false << -2698608.0 << referenceIndex(-2698608.0);
-    QTest::newRow("3e6") << false << 3.0e6 << referenceIndex(3.0e6);
-    QTest::newRow("-3e6") << false << -3.0e6 << referenceIndex(-3.0e6);
-    QTest::newRow("-4.5e7 (days of running)") << false << -4.5e7 << referenceIndex(-4.5e7);
-    QTest::newRow("1e12") << false << 1.0e12 << referenceIndex(1.0e12);
-    QTest::newRow("-1e15") << false << -1.0e15 << referenceIndex(-1.0e15);
-    QTest::newRow("cos -1e9") << true << -1.0e9 << referenceIndex(-1.0e9);
+    // Around the angle where scale * angle leaves 32 bits, and far beyond it. The indices were
+    // worked out apart from the code: the double product, its integer part m, and m modulo
+    // 5000 in exact integer arithmetic (e.g. 3e6: m = 2387324146, index 4146).
+    QTest::newRow("just below 2^31") << false << 2698607.0 << 3217;
+    QTest::newRow("just above 2^31") << false << 2698607.5 << 3615;
+    QTest::newRow("-2^31 exactly") << false << -2147483648.0 / 795.7747154594767 << 1352;
+    QTest::newRow("below -2^31") << false << -2698608.0 << 987;
+    QTest::newRow("3e6") << false << 3.0e6 << 4146;
+    QTest::newRow("-3e6") << false << -3.0e6 << 854;
+    QTest::newRow("-4.5e7 (days of running)") << false << -4.5e7 << 2805;
+    QTest::newRow("1e12") << false << 1.0e12 << 4476;
+    QTest::newRow("-1e15") << false << -1.0e15 << 3264;
+    QTest::newRow("cos -1e9") << true << -1.0e9 << 4541;
 }
 
 void tst_CTable::value()

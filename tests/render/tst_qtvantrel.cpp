@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QOpenGLFunctions>
 #include <qopengl.h>
 
@@ -247,8 +248,9 @@ void tst_QtVantrel::newContextKeepsAnimating()
     first.show();
     QVERIFY(QTest::qWaitForWindowExposed(&first));
     QTRY_VERIFY(angleOf(*v) > 0.0);
-    const QOpenGLTexture *oldSky = backTextureOf(*v);
-    const QOpenGLContext *oldContext = v->context();
+    // Watched, not remembered by address: once it is gone the address may be reused.
+    const QPointer<QOpenGLContext> oldContext = v->context();
+    QVERIFY(oldContext);
 
     second.show();
     QVERIFY(QTest::qWaitForWindowExposed(&second));
@@ -256,7 +258,8 @@ void tst_QtVantrel::newContextKeepsAnimating()
     v->show();
     const double before = angleOf(*v);
     QTRY_VERIFY(angleOf(*v) > before + 0.1);
-    QVERIFY(backTextureOf(*v) != oldSky || v->context() != oldContext);
+    QVERIFY(v->context());
+    QVERIFY(oldContext.isNull() || oldContext.data() != v->context());
     QVERIFY(backTextureOf(*v)->isCreated());
     QVERIFY(seaTextureOf(*v)->isCreated());
     delete v;
