@@ -8,7 +8,8 @@
 #   scripts/windows.sh cached               with cached Qts only: build what they allow, print the test variables
 #   scripts/windows.sh sources              add deb-src entries for the configured archives (no apt-get update)
 # Qt lands in ${VANTREL_QT_CACHE:-${XDG_CACHE_HOME:-~/.cache}/vantrel}/qt-<triple>, stamped with its
-# recipe (the Debian source version and the configure line) and rebuilt whenever that changes.
+# recipe (the Debian source version, the configure line, what is made) and rebuilt whenever that
+# changes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${VANTREL_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
@@ -59,17 +60,20 @@ qt_configure_options() {
         -no-feature-tuiotouch -no-feature-tabletevent
 }
 
-# What the cache must match exactly to be used: the Debian source version and the configure line.
-qt_recipe() {
-    printf 'qtbase-opensource-src %s\nconfigure %s\n' "$(qt_source_version)" "$(qt_configure_options "$1")"
-}
-
-qt_prefix() { echo "$cache/qt-$1"; }
-
 # What of qtbase is made and installed: the libraries the program links, the host tools that
 # build it (moc, rcc, uic, qmake, whose presence Qt's CMake files check) and the plugins (the
 # Windows platform and the default style). QtOpenGL and OpenGLExtensions are never made.
 qt_modules="sub-corelib sub-gui sub-widgets sub-platformsupport sub-platformheaders sub-winmain sub-moc sub-rcc sub-uic"
+
+# What the cache must match exactly to be used: the Debian source version, the configure line
+# and what is made.
+qt_recipe() {
+    printf 'qtbase-opensource-src %s\nconfigure %s\nmake %s\n' "$(qt_source_version)" \
+        "$(qt_configure_options "$1")" "$qt_modules"
+}
+
+qt_prefix() { echo "$cache/qt-$1"; }
+
 make_qt() {
     make sub-src-qmake_all &&
         make -C src -j"$(nproc)" $qt_modules && make -C src/plugins -j"$(nproc)" &&
