@@ -249,19 +249,6 @@ void tst_MainWine::configuration()
     QVERIFY(XdoTool::key(dialog, "space"));
     const qulonglong about = XdoTool::waitForWindow(program->processId(), "^About ", 60000);
     QVERIFY2(about, "no About box");
-    // No page beside the program: its link leads to the page the program carries, written
-    // out into the user's local application data.
-    const QStringList pages = QDir(session->driveC("users")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QString written;
-    for (const QString &user : pages) {
-        const QString page = session->driveC("users/" + user + "/AppData/Local/Vantrel/sea/index.html");
-        if (QFile::exists(page))
-            written = page;
-    }
-    QVERIFY2(!written.isEmpty(), "no page written out under drive_c/users/*/AppData/Local/Vantrel/sea");
-    QFile page(written), shipped(QStringLiteral(VANTREL_SEA_PAGE_SOURCE "/index.html"));
-    QVERIFY(page.open(QIODevice::ReadOnly) && shipped.open(QIODevice::ReadOnly));
-    QCOMPARE(page.readAll(), shipped.readAll());
     QVERIFY(XdoTool::key(about, "Escape"));
     QTRY_COMPARE_WITH_TIMEOUT(XdoTool::findWindow(program->processId(), "^About "), 0ull, 30000);
     QCOMPARE(program->state(), QProcess::Running);

@@ -1,6 +1,7 @@
 // The Windows installers, Vantrel-<version>-x64.msi and -x86.msi (target msi of the Windows
 // builds named by VANTREL_WINDOWS_BUILD and VANTREL_WINDOWS32_BUILD): their tables as msiinfo
-// reads them, and the 64-bit one installed, run, upgraded and removed by wine's msiexec.
+// reads them, and the 64-bit one installed, run (the sea, the About box's page), upgraded and
+// removed by wine's msiexec.
 #include "ScenePicture.h"
 #include "WineSession.h"
 #include "XdoTool.h"
@@ -25,7 +26,7 @@ private slots:
     void init();
     void tables_data();
     void tables();
-    void installedCopyShowsTheSea();
+    void installedCopyShowsTheSeaAndItsPage();
     void newerVersionReplacesOlder();
 
 private:
@@ -234,7 +235,7 @@ void tst_Msi::tables()
     QVERIFY2(summary.contains(QString("Template: ") + (wide ? "x64;1033" : "Intel;1033")), qPrintable(summary));
 }
 
-void tst_Msi::installedCopyShowsTheSea()
+void tst_Msi::installedCopyShowsTheSeaAndItsPage()
 {
     QCOMPARE(session->run("reg", {"add", desktopKey, "/v", "SCRNSAVE.EXE", "/t", "REG_SZ", "/d", someOtherSaver, "/f"}), 0);
     QCOMPARE(msiexec("/i", msiOf(build, true)), 0);
@@ -261,6 +262,31 @@ void tst_Msi::installedCopyShowsTheSea()
     QVERIFY(saver->waitForFinished(60000));
     QCOMPARE(saver->exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver->exitCode(), 0);
+
+    // No page beside the installed program: its About box links to the page it carries,
+    // written out into the user's local application data when the box is built.
+    QScopedPointer<QProcess> settings(session->startProgram("C:\\windows\\system32\\Vantrel.scr", {"/c"}));
+    QVERIFY(settings->waitForStarted(30000));
+    const qulonglong dialog = XdoTool::waitForWindow(settings->processId(), "^Settings$", 120000);
+    QVERIFY2(dialog, "no settings dialog");
+    // OK has the focus; the next button is About.
+    QVERIFY(XdoTool::key(dialog, "Tab"));
+    QVERIFY(XdoTool::key(dialog, "space"));
+    const qulonglong about = XdoTool::waitForWindow(settings->processId(), "^About ", 60000);
+    QVERIFY2(about, "no About box");
+    QString page;
+    for (const QString &user : QDir(session->driveC("users")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString candidate = session->driveC("users/" + user + "/AppData/Local/Vantrel/sea/index.html");
+        if (QFile::exists(candidate))
+            page = candidate;
+    }
+    QVERIFY2(!page.isEmpty(), "no page under drive_c/users/*/AppData/Local/Vantrel/sea");
+    QVERIFY(bytesOf(page) == bytesOf(VANTREL_SEA_PAGE_SOURCE "/index.html"));
+    QVERIFY(XdoTool::key(about, "Escape"));
+    QTRY_COMPARE_WITH_TIMEOUT(XdoTool::findWindow(settings->processId(), "^About "), 0ull, 30000);
+    QVERIFY(XdoTool::key(dialog, "Escape"));
+    QVERIFY(settings->waitForFinished(60000));
+    QCOMPARE(settings->exitCode(), 0);
 
     QCOMPARE(msiexec("/x", msiOf(build, true)), 0);
     QCOMPARE(uninstallEntries().size(), 0);
