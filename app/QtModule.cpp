@@ -1,15 +1,19 @@
 #include "QtModule.h"
 
 #include "DevicePixels.h"
+#include "FrameRateReadout.h"
 
 #include <QCoreApplication>
 #include <QRect>
 
-QtModule::QtModule(const HWND &hostWindow, QWidget *parent)
+QtModule::QtModule(const HWND &hostWindow, const SaverMode::ModuleOptions &options, QWidget *parent)
     : QtVantrel(parent)
     , hostWindow(hostWindow)
     , hostFound(false)
+    , readout(options.fps ? new FrameRateReadout : nullptr)
 {
+    // Microseconds to the timer's milliseconds, rounded.
+    setFrameInterval(int((qint64(options.delay) + 500) / 1000));
     // Over the root window no window manager may frame or move the view.
     setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
 
@@ -30,6 +34,8 @@ QtModule::QtModule(const HWND &hostWindow, QWidget *parent)
     followHost(rect.size());
 }
 
+QtModule::~QtModule() = default;
+
 bool QtModule::hasHost() const
 {
     return hostFound;
@@ -40,4 +46,15 @@ void QtModule::followHost(const QSize &devicePixels)
     // Qt places what it takes for a top-level window by the root's coordinates, where the
     // host may lie anywhere; the view belongs at the host's top-left corner.
     setGeometry(QRect(QPoint(0, 0), DevicePixels::toLogical(devicePixels, devicePixelRatioF())));
+}
+
+void QtModule::paintGL()
+{
+    if (!readout) {
+        QtVantrel::paintGL();
+        return;
+    }
+    readout->frameStarted();
+    QtVantrel::paintGL();
+    readout->frameDrawn();
 }

@@ -10,6 +10,12 @@ bool isWindowIdSwitch(const QString &argument)
     return argument == QLatin1String("-window-id") || argument == QLatin1String("--window-id");
 }
 
+// `argument` with a leading "--" cut to "-": XScreenSaver takes options in both forms.
+QString singleDash(const QString &argument)
+{
+    return argument.startsWith(QLatin1String("--")) ? argument.mid(1) : argument;
+}
+
 } // namespace
 
 SaverMode::Kind SaverMode::fromArguments(const QStringList &arguments)
@@ -20,6 +26,10 @@ SaverMode::Kind SaverMode::fromArguments(const QStringList &arguments)
     const QString first = arguments.at(1);
     if (first == QLatin1String("-root") || first == QLatin1String("--root") || isWindowIdSwitch(first))
         return Module;
+    if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("/?"))
+        return Help;
+    if (first == QLatin1String("--version"))
+        return Version;
     const QString mode = first.toLower();
     if (mode == QLatin1String("/s"))
         return FullScreen;
@@ -57,6 +67,49 @@ quint32 SaverMode::moduleWindow(const QStringList &arguments, const QString &env
         return 0;
     }
     return id;
+}
+
+bool SaverMode::moduleOptions(const QStringList &arguments, ModuleOptions *options, QString *problem)
+{
+    problem->clear();
+    *options = ModuleOptions();
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString option = singleDash(arguments.at(i));
+        if (option == QLatin1String("-root") || option == QLatin1String("-install")
+            || option == QLatin1String("-mono"))
+            continue;
+        if (option == QLatin1String("-fps") || option == QLatin1String("-no-fps")) {
+            options->fps = option == QLatin1String("-fps");
+            continue;
+        }
+        const bool delay = option == QLatin1String("-delay");
+        if (!delay && option != QLatin1String("-window-id") && option != QLatin1String("-visual")) {
+            *problem = QStringLiteral("unknown option \"%1\"").arg(arguments.at(i));
+            return false;
+        }
+        // The window id is moduleWindow()'s to judge; it is only stepped over here.
+        if (i + 1 >= arguments.size()) {
+            if (option == QLatin1String("-window-id"))
+                continue;
+            *problem = arguments.at(i) + (delay ? QStringLiteral(" needs a number of microseconds")
+                                                : QStringLiteral(" needs a value"));
+            return false;
+        }
+        const QString value = arguments.at(++i);
+        if (!delay)
+            continue;
+        // Plain decimal digits, as for window ids: no sign, no blanks.
+        bool ok = !value.isEmpty();
+        for (const QChar c : value)
+            ok = ok && c.unicode() < 128 && std::isdigit(c.unicode());
+        const qulonglong microseconds = ok ? value.toULongLong(&ok, 10) : 0;
+        if (!ok || microseconds > qulonglong(std::numeric_limits<int>::max())) {
+            *problem = QStringLiteral("%1: \"%2\" is no number of microseconds").arg(arguments.at(i - 1), value);
+            return false;
+        }
+        options->delay = int(microseconds);
+    }
+    return true;
 }
 
 bool SaverMode::parseWindowId(const QString &text, quint32 *id)

@@ -6,11 +6,19 @@
 // What the command line asks for, screen-saver style: /s runs full screen, /c (or nothing)
 // configures, anything else previews inside the window named by the second argument.
 // XScreenSaver's switches come first of all: -root or -window-id ID draws in the window
-// the daemon (or its settings program) made for the saver.
+// the daemon (or its settings program) made for the saver. --help (-h, /?) and --version
+// ask for a text and nothing else.
 class SaverMode
 {
 public:
-    enum Kind { Configuration, FullScreen, Preview, Module };
+    enum Kind { Configuration, FullScreen, Preview, Module, Help, Version };
+
+    // What XScreenSaver may pass to a module besides its window.
+    struct ModuleOptions
+    {
+        int delay = 25000; // microseconds between frames: 40 frames a second
+        bool fps = false;  // the frame-rate readout
+    };
 
     // `arguments` as QCoreApplication::arguments() gives them: the program's path first.
     static Kind fromArguments(const QStringList &arguments);
@@ -21,6 +29,11 @@ public:
     // `problem`; `problem` stays empty otherwise.
     static quint32 moduleWindow(const QStringList &arguments, const QString &environmentWindow,
                                 QString *problem);
+
+    // Module mode's options, each in both dash forms: --delay MICROSECONDS, --fps, --no-fps,
+    // and --visual ID, --install and --mono, which change nothing. False, with a one-line
+    // `problem`, for an unknown option or a bad value; `problem` stays empty otherwise.
+    static bool moduleOptions(const QStringList &arguments, ModuleOptions *options, QString *problem);
 
     // A window id as X programs write it: decimal, or hexadecimal after 0x. False for
     // anything else, for 0 (no window) and for numbers beyond 32 bits.

@@ -36,13 +36,28 @@ void showFullScreenWindows(QVector<QSharedPointer<Qt1>> &windows)
 QT_WARNING_POP
 
 const char usage[] =
-    "usage: vantrel [/c | /s | /p HANDLE | --root | --window-id ID]\n"
+    "usage: vantrel [/c | /s | /p HANDLE | --root [OPTION...] | --window-id ID [OPTION...]]\n"
     "  (nothing), /c    the settings dialog\n"
     "  /s               full screen on every screen until a key, a click or mouse movement\n"
     "  /p HANDLE        a preview inside window HANDLE (decimal) until it is hidden\n"
     "  --root           XScreenSaver module: draws in $XSCREENSAVER_WINDOW, or over the\n"
     "                   whole screen without it, until SIGTERM or the window's end\n"
-    "  --window-id ID   the same in window ID (decimal, or hexadecimal after 0x)\n";
+    "  --window-id ID   the same in window ID (decimal, or hexadecimal after 0x)\n"
+    "  --help, -h, /?   this text;  --version  the version\n"
+    "module options (also with one dash):\n"
+    "  --delay MICROSECONDS  time between frames (25000: 40 frames a second)\n"
+    "  --fps, --no-fps       the frame-rate readout in the lower-left corner, or none\n"
+    "  --visual ID, --install, --mono   accepted and ignored\n";
+
+// --help and --version: the text on standard output, and the end.
+int answer(SaverMode::Kind kind)
+{
+    if (kind == SaverMode::Version)
+        std::printf("vantrel %s\n", VANTREL_VERSION);
+    else
+        std::fputs(usage, stdout);
+    return 0;
+}
 
 // The window handle type holds X window ids as well as Windows handles.
 HWND toHandle(quint32 number)
@@ -54,6 +69,16 @@ HWND toHandle(quint32 number)
 
 int main(int argc, char *argv[])
 {
+    // Decided before the application object: --help and --version need no display, and the
+    // embedded modes must reach the window system of the handles they are given.
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    const SaverMode::Kind early = SaverMode::fromArguments(given);
+    if (early == SaverMode::Help || early == SaverMode::Version)
+        return answer(early);
+    if (early == SaverMode::Module || early == SaverMode::Preview)
+        Platform::useHandlesWindowSystem();
     DisplayGuard guard(argc, argv);
     QApplication app(argc, argv);
     guard.release();
@@ -63,7 +88,11 @@ int main(int argc, char *argv[])
     Qt2 *preview = nullptr;
     QtModule *module = nullptr;
 
-    switch (SaverMode::fromArguments(arguments)) {
+    const SaverMode::Kind kind = SaverMode::fromArguments(arguments);
+    switch (kind) {
+    case SaverMode::Help:
+    case SaverMode::Version: // after toolkit options such as -display
+        return answer(kind);
     case SaverMode::FullScreen:
         showFullScreenWindows(fullScreenWindows);
         break;
@@ -90,13 +119,16 @@ int main(int argc, char *argv[])
         QString problem;
         const quint32 number = SaverMode::moduleWindow(
             arguments, qEnvironmentVariable("XSCREENSAVER_WINDOW"), &problem);
+        SaverMode::ModuleOptions options;
+        if (problem.isEmpty())
+            SaverMode::moduleOptions(arguments, &options, &problem);
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "vantrel: %s\n%s", qPrintable(problem), usage);
             return 2;
         }
         // The daemon ends its modules with SIGTERM; that is an ordinary end here.
         Platform::quitOnTerminationSignals();
-        module = new QtModule(number ? toHandle(number) : Platform::rootWindow());
+        module = new QtModule(number ? toHandle(number) : Platform::rootWindow(), options);
         if (!module->hasHost()) {
             std::fprintf(stderr, "vantrel: there is no window 0x%x to draw in\n", number);
             delete module;

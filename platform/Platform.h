@@ -58,6 +58,11 @@ public:
     // writes to a socket that the loop reads. Call once, with the application object built.
     // False where the system has no such signals (Windows).
     static bool quitOnTerminationSignals();
+
+    // Makes the application object, built after this call, talk to the window system whose
+    // windows the handles name (X11, whatever QT_QPA_PLATFORM says): a session may ask for
+    // Wayland, where a host's X window cannot be drawn in. Nothing to do on Windows.
+    static void useHandlesWindowSystem();
 };
 
 #endif // PLATFORM_H

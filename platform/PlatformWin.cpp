@@ -46,3 +46,7 @@ bool Platform::quitOnTerminationSignals()
 {
     return false;
 }
+
+void Platform::useHandlesWindowSystem()
+{
+}

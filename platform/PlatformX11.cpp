@@ -297,3 +297,8 @@ bool Platform::quitOnTerminationSignals()
         ok = ::sigaction(signal, &action, nullptr) == 0 && ok;
     return ok;
 }
+
+void Platform::useHandlesWindowSystem()
+{
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}

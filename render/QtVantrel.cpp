@@ -25,6 +25,7 @@ QString settingsPath()
 
 QtVantrel::QtVantrel(QWidget *parent)
     : QOpenGLWidget(parent)
+    , frameTimer(new QTimer(this))
     , angle(0.0)
     , texOffset(0.0)
 {
@@ -34,9 +35,13 @@ QtVantrel::QtVantrel(QWidget *parent)
     loadSettings();
     sea.reset(new CSea(this));
 
-    QTimer *timer = new QTimer(this);
-    connect(timer, SIGNAL(timeout()), this, SLOT(update()));
-    timer->start(25);
+    connect(frameTimer, SIGNAL(timeout()), this, SLOT(update()));
+    frameTimer->start(25);
+}
+
+void QtVantrel::setFrameInterval(int milliseconds)
+{
+    frameTimer->setInterval(milliseconds);
 }
 
 QtVantrel::~QtVantrel()

@@ -6,6 +6,7 @@
 #include <QScopedPointer>
 
 class CSea;
+class QTimer;
 
 // The scene view: a drifting sunset sky behind a fogged, slowly turning sea. Every instance
 // owns its sea, its textures, its GL context and its 25 ms frame timer.
@@ -21,6 +22,9 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    // The time between frames, 25 ms unless a subclass asks for another.
+    void setFrameInterval(int milliseconds);
+
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
@@ -31,6 +35,7 @@ private:
     void loadSettings();
     void saveSettings();
 
+    QTimer *frameTimer;
     double angle;
     double texOffset;
     QScopedPointer<QOpenGLTexture> backTexture;

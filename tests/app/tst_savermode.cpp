@@ -11,6 +11,8 @@ private slots:
     void fromArguments();
     void moduleWindow_data();
     void moduleWindow();
+    void moduleOptions_data();
+    void moduleOptions();
 };
 
 void tst_SaverMode::fromArguments_data()
@@ -45,6 +47,18 @@ void tst_SaverMode::fromArguments_data()
     QTest::newRow("/c --root") << QStringList{exe, "/c", "--root"} << int(SaverMode::Configuration);
     QTest::newRow("/p 12 --window-id 5") << QStringList{exe, "/p", "12", "--window-id", "5"}
                                          << int(SaverMode::Preview);
+    QTest::newRow("--help") << QStringList{exe, "--help"} << int(SaverMode::Help);
+    QTest::newRow("-h") << QStringList{exe, "-h"} << int(SaverMode::Help);
+    QTest::newRow("/?") << QStringList{exe, "/?"} << int(SaverMode::Help);
+    QTest::newRow("--help /s") << QStringList{exe, "--help", "/s"} << int(SaverMode::Help);
+    QTest::newRow("--version") << QStringList{exe, "--version"} << int(SaverMode::Version);
+    QTest::newRow("-H is no switch") << QStringList{exe, "-H"} << int(SaverMode::Preview);
+    QTest::newRow("-help is no switch") << QStringList{exe, "-help"} << int(SaverMode::Preview);
+    QTest::newRow("-version is no switch") << QStringList{exe, "-version"} << int(SaverMode::Preview);
+    QTest::newRow("--HELP is no switch") << QStringList{exe, "--HELP"} << int(SaverMode::Preview);
+    QTest::newRow("/s --help") << QStringList{exe, "/s", "--help"} << int(SaverMode::FullScreen);
+    QTest::newRow("--root --version") << QStringList{exe, "--root", "--version"} << int(SaverMode::Module);
+    QTest::newRow("--fps first") << QStringList{exe, "--fps", "--root"} << int(SaverMode::Preview);
 }
 
 void tst_SaverMode::fromArguments()
@@ -98,6 +112,64 @@ void tst_SaverMode::moduleWindow()
     QString said = "stale";
     QCOMPARE(SaverMode::moduleWindow(arguments, environment, &said), window);
     QCOMPARE(!said.isEmpty(), problem);
+}
+
+void tst_SaverMode::moduleOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("delay"); // -1: refused
+    QTest::addColumn<bool>("fps");
+    const QString exe = "/usr/libexec/xscreensaver/vantrel";
+    QTest::newRow("nothing") << QStringList{exe, "--root"} << 25000 << false;
+    QTest::newRow("--delay") << QStringList{exe, "--root", "--delay", "100000"} << 100000 << false;
+    QTest::newRow("-delay") << QStringList{exe, "-root", "-delay", "50000"} << 50000 << false;
+    QTest::newRow("delay 0") << QStringList{exe, "--root", "--delay", "0"} << 0 << false;
+    QTest::newRow("largest delay") << QStringList{exe, "--root", "--delay", "2147483647"} << 2147483647 << false;
+    QTest::newRow("last delay wins") << QStringList{exe, "--root", "--delay", "1", "-delay", "2"} << 2 << false;
+    QTest::newRow("--fps") << QStringList{exe, "--root", "--fps"} << 25000 << true;
+    QTest::newRow("-fps") << QStringList{exe, "-root", "-fps"} << 25000 << true;
+    QTest::newRow("--no-fps after --fps") << QStringList{exe, "--root", "--fps", "--no-fps"} << 25000 << false;
+    QTest::newRow("-no-fps") << QStringList{exe, "--root", "-no-fps"} << 25000 << false;
+    QTest::newRow("as the settings program writes it")
+        << QStringList{exe, "--root", "--delay", "100000", "--fps", "--window-id", "0x400008"} << 100000 << true;
+    QTest::newRow("ignored ones") << QStringList{exe, "--root", "--visual", "default", "-visual", "0x21",
+                                                 "--install", "-install", "--mono", "-mono", "--fps"}
+                                  << 25000 << true;
+    QTest::newRow("window id first") << QStringList{exe, "-window-id", "12", "-delay", "7"} << 7 << false;
+    QTest::newRow("window id missing is not ours") << QStringList{exe, "--root", "--window-id"} << 25000 << false;
+    QTest::newRow("unknown option") << QStringList{exe, "--root", "--speed", "2"} << -1 << false;
+    QTest::newRow("unknown after a good one") << QStringList{exe, "--root", "--fps", "--wireframe"} << -1 << false;
+    QTest::newRow("triple dash") << QStringList{exe, "--root", "---fps"} << -1 << false;
+    QTest::newRow("a stray word") << QStringList{exe, "--root", "sea"} << -1 << false;
+    QTest::newRow("a Windows switch") << QStringList{exe, "--root", "/s"} << -1 << false;
+    QTest::newRow("delay missing") << QStringList{exe, "--root", "--delay"} << -1 << false;
+    QTest::newRow("visual missing") << QStringList{exe, "--root", "--visual"} << -1 << false;
+    QTest::newRow("delay negative") << QStringList{exe, "--root", "--delay", "-5"} << -1 << false;
+    QTest::newRow("delay with a sign") << QStringList{exe, "--root", "--delay", "+5"} << -1 << false;
+    QTest::newRow("delay in hex") << QStringList{exe, "--root", "--delay", "0x10"} << -1 << false;
+    QTest::newRow("delay with a fraction") << QStringList{exe, "--root", "--delay", "2.5"} << -1 << false;
+    QTest::newRow("delay empty") << QStringList{exe, "--root", "--delay", ""} << -1 << false;
+    QTest::newRow("delay beyond an int") << QStringList{exe, "--root", "--delay", "2147483648"} << -1 << false;
+    QTest::newRow("delay of Arabic-Indic digits")
+        << QStringList{exe, "--root", "--delay", QString::fromUtf8("\u0661\u0662")} << -1 << false;
+}
+
+void tst_SaverMode::moduleOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, delay);
+    QFETCH(bool, fps);
+    SaverMode::ModuleOptions options;
+    options.delay = 1;
+    options.fps = !fps;
+    QString problem = "stale";
+    const bool accepted = SaverMode::moduleOptions(arguments, &options, &problem);
+    QCOMPARE(accepted, delay >= 0);
+    QCOMPARE(problem.isEmpty(), accepted);
+    if (!accepted)
+        return;
+    QCOMPARE(options.delay, delay);
+    QCOMPARE(options.fps, fps);
 }
 
 QTEST_APPLESS_MAIN(tst_SaverMode)
