@@ -23,6 +23,8 @@ private slots:
     void underWindowManager();
     void noDisplay_data();
     void noDisplay();
+    void answersWithoutDisplay_data();
+    void answersWithoutDisplay();
 };
 
 namespace {
@@ -215,6 +217,43 @@ void tst_Main::noDisplay()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().startsWith("vantrel: ") && lines.first().contains(named), qPrintable(lines.first()));
     QVERIFY(saver.readAllStandardOutput().isEmpty());
+}
+
+void tst_Main::answersWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("firstLine");
+    const QString usage = "usage: vantrel [/c | /s | /p HANDLE | --root [OPTION...] | --window-id ID [OPTION...]]";
+    QTest::newRow("--help") << QStringList{"--help"} << usage;
+    QTest::newRow("-h") << QStringList{"-h"} << usage;
+    QTest::newRow("/?") << QStringList{"/?"} << usage;
+    QTest::newRow("--help /s") << QStringList{"--help", "/s"} << usage;
+    QTest::newRow("--version") << QStringList{"--version"} << QString("vantrel " VANTREL_VERSION);
+}
+
+void tst_Main::answersWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, firstLine);
+    // Neither a display nor a platform plugin that could start.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.insert("QT_QPA_PLATFORM", "nosuch");
+    QProcess saver;
+    saver.setProcessEnvironment(env);
+    saver.start(VANTREL_EXECUTABLE, arguments);
+    QVERIFY(saver.waitForFinished(30000));
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.exitCode(), 0);
+    QCOMPARE(saver.readAllStandardError(), QByteArray());
+    const QStringList lines = QString::fromLocal8Bit(saver.readAllStandardOutput()).split('\n');
+    QCOMPARE(lines.first(), firstLine);
+    // The usage names every switch and option.
+    if (firstLine.startsWith("usage")) {
+        for (const char *term : {"/c", "/s", "/p", "--root", "--window-id", "--help", "--version", "--delay",
+                                 "--fps", "--no-fps", "--visual", "--install", "--mono"})
+            QVERIFY2(lines.join('\n').contains(QLatin1String(term)), term);
+    }
 }
 
 QTEST_MAIN(tst_Main)

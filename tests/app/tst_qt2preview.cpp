@@ -34,7 +34,8 @@ private slots:
 
 private:
     // Starts `vantrel /p host` and waits until its window sits viewable inside the host.
-    quint32 startPreview(quint32 host, const QString &scale = QString());
+    // `platform`, when given, is what the session asks Qt for in QT_QPA_PLATFORM.
+    quint32 startPreview(quint32 host, const QString &scale = QString(), const QString &platform = QString());
 
     QScopedPointer<HostedProgram> hosted;
     XcbClient *x = nullptr;
@@ -59,13 +60,14 @@ void tst_Qt2Preview::cleanup()
     hosted.reset();
 }
 
-quint32 tst_Qt2Preview::startPreview(quint32 host, const QString &scale)
+quint32 tst_Qt2Preview::startPreview(quint32 host, const QString &scale, const QString &platform)
 {
-    if (!scale.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!scale.isEmpty())
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
-        program->setProcessEnvironment(env);
-    }
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    program->setProcessEnvironment(env);
     program->setArguments(QStringList() << QStringLiteral("/p") << QString::number(host));
     program->start();
     return hosted->windowIn(host);
@@ -75,19 +77,23 @@ void tst_Qt2Preview::becomesAChildCoveringTheHost_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("scale");
-    QTest::newRow("152x112") << QSize(152, 112) << QString();
-    QTest::newRow("400x300") << QSize(400, 300) << QString();
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("152x112") << QSize(152, 112) << QString() << QString();
+    QTest::newRow("400x300") << QSize(400, 300) << QString() << QString();
     // The host's size is in device pixels, whatever Qt's scale factor.
-    QTest::newRow("400x300 at scale 2") << QSize(400, 300) << "2";
-    QTest::newRow("1280x720 at scale 2") << QSize(1280, 720) << "2";
+    QTest::newRow("400x300 at scale 2") << QSize(400, 300) << "2" << QString();
+    QTest::newRow("1280x720 at scale 2") << QSize(1280, 720) << "2" << QString();
+    // The host is an X window, whatever the session asks Qt for.
+    QTest::newRow("400x300, Wayland asked for") << QSize(400, 300) << QString() << "wayland";
 }
 
 void tst_Qt2Preview::becomesAChildCoveringTheHost()
 {
     QFETCH(QSize, size);
     QFETCH(QString, scale);
+    QFETCH(QString, platform);
     const quint32 host = hosted->makeHost(size);
-    const quint32 preview = startPreview(host, scale);
+    const quint32 preview = startPreview(host, scale, platform);
     QVERIFY(preview);
     QCOMPARE(x->parentOf(preview), host);
     QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), size));

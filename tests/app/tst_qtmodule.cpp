@@ -24,12 +24,12 @@ private slots:
     void endsCleanly();
     void outlivesHidingAndInput();
     void coversTheRootWithoutAWindow();
-    void windowIds_data();
-    void windowIds();
+    void commandLines_data();
+    void commandLines();
 
 private:
     void start(const QStringList &arguments, const QString &windowVariable = QString(),
-               const QString &scale = QString());
+               const QString &scale = QString(), const QString &platform = QString());
     // True once the bottom-right corner of `host` no longer shows the host's own colour.
     bool cornerDrawn(quint32 host, const QSize &size);
 
@@ -59,7 +59,7 @@ void tst_QtModule::cleanup()
 }
 
 void tst_QtModule::start(const QStringList &arguments, const QString &windowVariable,
-                         const QString &scale)
+                         const QString &scale, const QString &platform)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("XSCREENSAVER_WINDOW"));
@@ -67,6 +67,8 @@ void tst_QtModule::start(const QStringList &arguments, const QString &windowVari
         env.insert(QStringLiteral("XSCREENSAVER_WINDOW"), windowVariable);
     if (!scale.isEmpty())
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     // A runtime directory of its own, so that Qt has nothing to say about a missing one.
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir->path());
     program->setProcessEnvironment(env);
@@ -233,33 +235,48 @@ void tst_QtModule::coversTheRootWithoutAWindow()
     QCOMPARE(program->exitCode(), 0);
 }
 
-void tst_QtModule::windowIds_data()
+void tst_QtModule::commandLines_data()
 {
     // What is given (%1 stands for a live host's id in decimal, %2 in hex), and how it ends:
     // a view in the host (-1), or at once with this exit code.
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("variable");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("platform"); // QT_QPA_PLATFORM, when given
     const QStringList root{"--root"};
-    QTest::newRow("variable, hex") << root << "%2" << -1;
-    QTest::newRow("variable, decimal") << root << "%1" << -1;
-    QTest::newRow("switch over a bad variable") << QStringList{"--root", "--window-id", "%2"} << "junk" << -1;
-    QTest::newRow("variable, garbage") << root << "junk" << 2;
-    QTest::newRow("variable, negative") << root << "-1" << 2;
-    QTest::newRow("switch, garbage") << QStringList{"--window-id", "0xzz"} << QString() << 2;
-    QTest::newRow("switch, beyond 32 bits") << QStringList{"--window-id", "0x1%2"} << QString() << 2;
-    QTest::newRow("switch, id missing") << QStringList{"--root", "--window-id"} << "%2" << 2;
-    QTest::newRow("switch, zero") << QStringList{"-window-id", "0"} << QString() << 2;
-    QTest::newRow("no such window") << QStringList{"--window-id", "%3"} << QString() << 1;
-    QTest::newRow("a pixmap") << QStringList{"--window-id", "%4"} << QString() << 1;
-    QTest::newRow("an InputOnly window") << QStringList{"--window-id", "%5"} << QString() << 1;
+    QTest::newRow("variable, hex") << root << "%2" << -1 << QString();
+    QTest::newRow("variable, decimal") << root << "%1" << -1 << QString();
+    QTest::newRow("switch over a bad variable") << QStringList{"--root", "--window-id", "%2"} << "junk" << -1 << QString();
+    QTest::newRow("variable, garbage") << root << "junk" << 2 << QString();
+    QTest::newRow("variable, negative") << root << "-1" << 2 << QString();
+    QTest::newRow("switch, garbage") << QStringList{"--window-id", "0xzz"} << QString() << 2 << QString();
+    QTest::newRow("switch, beyond 32 bits") << QStringList{"--window-id", "0x1%2"} << QString() << 2 << QString();
+    QTest::newRow("switch, id missing") << QStringList{"--root", "--window-id"} << "%2" << 2 << QString();
+    QTest::newRow("switch, zero") << QStringList{"-window-id", "0"} << QString() << 2 << QString();
+    QTest::newRow("no such window") << QStringList{"--window-id", "%3"} << QString() << 1 << QString();
+    QTest::newRow("a pixmap") << QStringList{"--window-id", "%4"} << QString() << 1 << QString();
+    QTest::newRow("an InputOnly window") << QStringList{"--window-id", "%5"} << QString() << 1 << QString();
+    // XScreenSaver's options, as its settings program writes them, and options it would not.
+    QTest::newRow("--delay and --fps") << QStringList{"--root", "--delay", "100000", "--fps"} << "%1" << -1 << QString();
+    QTest::newRow("one dash, then the window")
+        << QStringList{"-root", "-delay", "0", "-no-fps", "-visual", "default", "-install", "-mono", "-window-id", "%2"}
+        << QString() << -1 << QString();
+    QTest::newRow("unknown option") << QStringList{"--root", "--wireframe"} << "%1" << 2 << QString();
+    QTest::newRow("delay missing") << QStringList{"--window-id", "%1", "--delay"} << QString() << 2 << QString();
+    QTest::newRow("delay negative") << QStringList{"--root", "--delay", "-1"} << "%1" << 2 << QString();
+    QTest::newRow("delay of words") << QStringList{"--root", "-delay", "fast"} << "%1" << 2 << QString();
+    // The host is an X window, whatever the session asks Qt for.
+    QTest::newRow("Wayland asked for") << root << "%2" << -1 << "wayland";
+    QTest::newRow("Wayland asked for, with --fps") << QStringList{"--window-id", "%1", "--fps"} << QString() << -1
+                                                   << "wayland";
 }
 
-void tst_QtModule::windowIds()
+void tst_QtModule::commandLines()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, variable);
     QFETCH(int, exitCode);
+    QFETCH(QString, platform);
     const quint32 host = hosted->makeHost(QSize(160, 120));
     const quint32 unused = x->unusedId();
     const quint32 pixmap = x->createPixmap(QSize(16, 16));
@@ -274,7 +291,7 @@ void tst_QtModule::windowIds()
     };
     for (QString &argument : arguments)
         argument = fill(argument);
-    start(arguments, variable.isNull() ? QString() : fill(variable));
+    start(arguments, variable.isNull() ? QString() : fill(variable), QString(), platform);
     if (exitCode < 0) {
         QVERIFY(hosted->windowIn(host));
         program->terminate();
