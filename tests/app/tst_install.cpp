@@ -20,6 +20,7 @@ private slots:
     void xscreensaverConfig();
     void manualPage();
     void desktopEntry();
+    void mateScreenSaverEntry();
     void seaPageFromEveryPlace();
     void debianPackage();
 
@@ -49,10 +50,13 @@ QStringList tst_Install::expectedFiles()
 {
     QStringList files{
         "bin/vantrel",
+        "bin/vantrel-enable",
         "libexec/xscreensaver/vantrel",
+        "share/applications/screensavers/vantrel.desktop",
         "share/applications/vantrel.desktop",
         "share/doc/vantrel/changelog.gz",
         "share/doc/vantrel/copyright",
+        "share/man/man6/vantrel-enable.6x.gz",
         "share/man/man6/vantrel.6x.gz",
         "share/xscreensaver/config/vantrel.xml",
     };
@@ -112,6 +116,7 @@ void tst_Install::xscreensaverConfig()
     QStringList commands;
     QString description;
     QXmlStreamAttributes saver;
+    QMap<QString, QXmlStreamAttributes> settings;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
@@ -119,6 +124,8 @@ void tst_Install::xscreensaverConfig()
             saver = xml.attributes();
         else if (xml.name() == QLatin1String("command"))
             commands << xml.attributes().value("arg").toString();
+        else if (xml.name() == QLatin1String("number") || xml.name() == QLatin1String("boolean"))
+            settings.insert(xml.attributes().value("id").toString(), xml.attributes());
         else if (xml.name() == QLatin1String("_description"))
             description = xml.readElementText().simplified();
     }
@@ -128,6 +135,19 @@ void tst_Install::xscreensaverConfig()
     QCOMPARE(saver.value("_label").toString(), QString("Vantrel"));
     QCOMPARE(saver.value("gl").toString(), QString("yes"));
     QCOMPARE(commands, QStringList{"--root"});
+    // The two settings every stock GL module offers, with the program's own default.
+    QCOMPARE(settings.keys(), QStringList({"delay", "showfps"}));
+    const QXmlStreamAttributes delay = settings.value("delay");
+    QCOMPARE(delay.value("type").toString(), QString("slider"));
+    QCOMPARE(delay.value("arg").toString(), QString("--delay %"));
+    QCOMPARE(delay.value("_label").toString(), QString("Frame rate"));
+    QCOMPARE(delay.value("low").toString(), QString("0"));
+    QCOMPARE(delay.value("high").toString(), QString("100000"));
+    QCOMPARE(delay.value("default").toString(), QString("25000"));
+    QCOMPARE(delay.value("convert").toString(), QString("invert"));
+    const QXmlStreamAttributes fps = settings.value("showfps");
+    QCOMPARE(fps.value("_label").toString(), QString("Show frame rate"));
+    QCOMPARE(fps.value("arg-set").toString(), QString("--fps"));
     QVERIFY2(description.contains("sea") && description.contains("sunset"), qPrintable(description));
 }
 
@@ -139,7 +159,9 @@ void tst_Install::manualPage()
     QVERIFY(page.startsWith(".TH VANTREL 6x"));
     // Every mode and switch, as the page's source writes them.
     for (const char *term : {"/c", "/s", "/p", "\\-root", "\\-\\-root", "\\-window\\-id", "\\-\\-window\\-id",
-                             "XSCREENSAVER_WINDOW", "SIGTERM", "GL: vantrel \\-\\-root"})
+                             "XSCREENSAVER_WINDOW", "SIGTERM", "GL: vantrel \\-\\-root", "\\-\\-delay",
+                             "\\-\\-fps", "\\-\\-no\\-fps", "\\-\\-visual", "\\-\\-install", "\\-\\-mono",
+                             "\\-\\-help", "\\-\\-version", "vantrel\\-enable", "\\-\\-remove"})
         QVERIFY2(page.contains(QLatin1String(term)), term);
 }
 
@@ -153,6 +175,21 @@ void tst_Install::desktopEntry()
     QVERIFY(lines.contains("Exec=vantrel"));
     QVERIFY(lines.contains("Icon=vantrel"));
     QVERIFY(lines.contains("Type=Application"));
+}
+
+void tst_Install::mateScreenSaverEntry()
+{
+    QFile file(prefix.filePath("share/applications/screensavers/vantrel.desktop"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    QCOMPARE(lines.first(), QString("[Desktop Entry]"));
+    // As Debian's XScreenSaver modules have theirs: MATE runs them only from there.
+    QVERIFY(lines.contains("Exec=/usr/libexec/xscreensaver/vantrel --root"));
+    QVERIFY(lines.contains("TryExec=/usr/libexec/xscreensaver/vantrel"));
+    QVERIFY(lines.contains("Categories=Screensaver;"));
+    QVERIFY(lines.contains("OnlyShowIn=MATE;"));
+    QVERIFY(lines.contains("Type=Application"));
+    QVERIFY(lines.contains("Name=Vantrel"));
 }
 
 void tst_Install::seaPageFromEveryPlace()
@@ -199,6 +236,8 @@ void tst_Install::debianPackage()
         files << columns.at(5).mid(6);
         if (columns.at(5) == "./usr/bin/vantrel")
             QCOMPARE(columns.mid(6), QStringList({"->", "../libexec/xscreensaver/vantrel"}));
+        if (columns.at(5) == "./usr/bin/vantrel-enable")
+            QCOMPARE(columns.at(0), QString("-rwxr-xr-x"));
     }
     files.sort();
     QCOMPARE(files, expectedFiles());
