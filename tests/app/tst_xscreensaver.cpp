@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +25,10 @@ class tst_XScreenSaver : public QObject
 private slots:
     void showsTheSeaOverTheScreen();
     void oneModulePerScreen();
+    void frameRateAndReadout_data();
+    void frameRateAndReadout();
+    void enableCommand_data();
+    void enableCommand();
 };
 
 namespace {
@@ -51,8 +56,24 @@ public:
     }
 
     // The program is the installed one when VANTREL_INSTALLED_MODULE names it, else a copy of
-    // the one just built in a directory that the daemon's user may enter.
-    bool start()
+    // the one just built in a directory that the daemon's user may enter. `options` follow
+    // --root on the programs line, `extra` joins the daemon's environment.
+    bool start(const QByteArray &options = QByteArray(), const QProcessEnvironment &extra = QProcessEnvironment())
+    {
+        if (!prepare(extra))
+            return false;
+        QFile settings(home() + "/.xscreensaver");
+        if (!settings.open(QIODevice::WriteOnly))
+            return false;
+        // One program, started at once on request and never on its own.
+        settings.write(basicSettings);
+        settings.write("programs:\tGL: " + program.toLocal8Bit() + " --root " + options + " \\n\n");
+        settings.close();
+        return handOver(settings.fileName()) && launch();
+    }
+
+    // The directory, the program and the home, with no settings file yet.
+    bool prepare(const QProcessEnvironment &extra = QProcessEnvironment())
     {
         if (!dir.isValid())
             return false;
@@ -65,39 +86,62 @@ public:
             if (!QFile::copy(VANTREL_EXECUTABLE, program))
                 return false;
         }
-        const QString home = dir.filePath("home");
         const QString runtime = dir.filePath("home/run");
         if (!QDir().mkpath(runtime))
             return false;
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QFile settings(home + "/.xscreensaver");
-        if (!settings.open(QIODevice::WriteOnly))
-            return false;
-        // One program, started at once on request and never on its own.
-        settings.write("mode:\t\tone\nselected:\t0\ntimeout:\t1:00:00\nlock:\t\tFalse\n"
-                       "fade:\t\tFalse\nunfade:\t\tFalse\nsplash:\t\tFalse\n"
-                       "dpmsEnabled:\tFalse\n");
-        settings.write("programs:\tGL: " + program.toLocal8Bit() + " --root \\n\n");
-        settings.close();
         if (::geteuid() == 0) {
             const passwd *nobody = ::getpwnam("nobody");
             if (!nobody)
                 return false;
-            for (const QString &path : {home, home + "/.xscreensaver", runtime}) {
-                if (::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
-                    return false;
-            }
+            owner = nobody;
             user = QStringList{"setpriv", QString("--reuid=%1").arg(nobody->pw_uid),
                                QString("--regid=%1").arg(nobody->pw_gid), "--clear-groups"};
         }
-        environment.insert("HOME", home);
+        if (!handOver(home()) || !handOver(runtime))
+            return false;
+        environment.insert("HOME", home());
         environment.insert("DISPLAY", display);
         environment.insert("PATH", "/usr/bin:/bin");
         environment.insert("XDG_RUNTIME_DIR", runtime);
         environment.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+        for (const QString &name : extra.keys())
+            environment.insert(name, extra.value(name));
         daemon.setProcessEnvironment(environment);
         daemon.setProcessChannelMode(QProcess::MergedChannels);
-        return launch();
+        return true;
+    }
+
+    // Gives `path` to the daemon's user (when it is not ours).
+    bool handOver(const QString &path) const
+    {
+        return !owner || ::lchown(QFile::encodeName(path).constData(), owner->pw_uid, owner->pw_gid) == 0;
+    }
+
+    // Runs `command` as the daemon's user, in its environment; the exit code, or -1.
+    int runAsUser(const QStringList &command, QByteArray *output = nullptr)
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        run(p, command);
+        const bool finished = p.waitForFinished(30000);
+        if (output)
+            *output = p.readAll();
+        return finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    QString home() const { return dir.filePath("home"); }
+
+    // Settings of a daemon that runs its one program at once on request and never on its own.
+    static constexpr const char *basicSettings = "mode:\t\tone\nselected:\t0\ntimeout:\t1:00:00\nlock:\t\tFalse\n"
+                                                 "fade:\t\tFalse\nunfade:\t\tFalse\nsplash:\t\tFalse\n"
+                                                 "dpmsEnabled:\tFalse\n";
+
+    bool launch()
+    {
+        run(daemon, {"xscreensaver", "-no-splash", "-verbose"});
+        return daemon.waitForStarted(10000);
     }
 
     // Ends the daemon and starts it again with the same settings.
@@ -145,13 +189,12 @@ public:
         return said;
     }
 
-private:
-    bool launch()
-    {
-        run(daemon, {"xscreensaver", "-no-splash", "-verbose"});
-        return daemon.waitForStarted(10000);
-    }
+    QString program;
+    QStringList user;
+    QProcessEnvironment environment;
+    QProcess daemon;
 
+private:
     void run(QProcess &p, QStringList command)
     {
         command = user + command;
@@ -160,10 +203,7 @@ private:
 
     QString display;
     QTemporaryDir dir;
-    QString program;
-    QStringList user;
-    QProcessEnvironment environment;
-    QProcess daemon;
+    const passwd *owner = nullptr;
     QString said;
 };
 
@@ -235,6 +275,33 @@ bool sceneShown(const QImage &image, const QRect &screen)
             return true;
     }
     return false;
+}
+
+// Pixels of `area` that are nearly white, and nearly black.
+QPair<int, int> whiteAndBlack(const QImage &image, const QRect &area)
+{
+    int white = 0, black = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            white += std::min({qRed(p), qGreen(p), qBlue(p)}) >= 235;
+            black += std::max({qRed(p), qGreen(p), qBlue(p)}) <= 30;
+        }
+    }
+    return {white, black};
+}
+
+// True when the frame-rate readout, white text on a black shadow, sits in the lower-left
+// corner of a screen of the sea, and nothing like it in the lower-right one.
+bool readoutShown(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    const QSize corner(image.width() / 4, image.height() / 6);
+    const QPair<int, int> left = whiteAndBlack(image, QRect(QPoint(0, image.height() - corner.height()), corner));
+    const QPair<int, int> right = whiteAndBlack(
+        image, QRect(QPoint(image.width() - corner.width(), image.height() - corner.height()), corner));
+    return left.first > 50 && left.second > 50 && right.second == 0;
 }
 
 // Activates the daemon and waits for `count` modules. The daemon may not listen yet, and one
@@ -335,6 +402,215 @@ void tst_XScreenSaver::oneModulePerScreen()
     const qint64 ended = deactivate(daemon);
     qInfo("both modules ended %lld ms after the deactivation request", ended);
     QVERIFY2(ended >= 0, qPrintable(daemon.log()));
+}
+
+void tst_XScreenSaver::frameRateAndReadout_data()
+{
+    // What the session asks Qt for; the daemon hands the module an X window whatever it is.
+    QTest::addColumn<QString>("platform");
+    QTest::newRow("X11") << QString();
+    QTest::newRow("Wayland asked for") << "wayland";
+}
+
+void tst_XScreenSaver::frameRateAndReadout()
+{
+    QFETCH(QString, platform);
+    XServer x;
+    QVERIFY(x.start({"Xvfb", "-screen", "0", "1280x720x24"}));
+    Daemon daemon(x.name);
+    // Mesa counts the frames the module shows, once a second, into a file; nothing is drawn.
+    QTemporaryDir counts;
+    QVERIFY(counts.isValid());
+    QFile::setPermissions(counts.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                             | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    QProcessEnvironment extra;
+    extra.insert("GALLIUM_HUD", "fps");
+    extra.insert("GALLIUM_HUD_VISIBLE", "false");
+    extra.insert("GALLIUM_HUD_PERIOD", "1");
+    extra.insert("GALLIUM_HUD_DUMP_DIR", counts.path());
+    if (!platform.isEmpty())
+        extra.insert("QT_QPA_PLATFORM", platform);
+    // As the settings program writes the "Frame rate" slider at its lowest and "Show frame rate".
+    const int delay = 100000;
+    QVERIFY(daemon.start("--delay " + QByteArray::number(delay) + " --fps", extra));
+    QVERIFY2(activate(daemon, 1), qPrintable(daemon.log()));
+    const qint64 module = daemon.modules().first();
+    QCOMPARE(waitForWindows(x.name, module, {"1280x720+0+0"}), QStringList{"1280x720+0+0"});
+    QString problem;
+    QTRY_VERIFY2_WITH_TIMEOUT((problem = seaProblem(screenImage(x.name))).isEmpty(), qPrintable(problem), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(readoutShown(screenImage(x.name)), 30000);
+
+    // No more frames than the delay allows: at most one per delay, and a little more for a
+    // timer that fires early now and then. Only the upper bound holds on a busy machine.
+    const auto samples = [&] {
+        QFile file(counts.filePath("fps"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                              : QStringList();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(samples().size() >= 6, 60000);
+    const QStringList values = samples();
+    const double allowed = 1e6 / delay;
+    qInfo("frames a second with --delay %d: %s", delay, qPrintable(values.join(' ')));
+    for (const QString &value : values.mid(1)) {
+        bool ok = false;
+        const double fps = value.toDouble(&ok);
+        QVERIFY2(ok && fps <= allowed * 1.2, qPrintable(values.join(' ')));
+    }
+
+    QVERIFY2(deactivate(daemon) >= 0, qPrintable(daemon.log()));
+    QVERIFY2(!daemon.log().contains("vantrel:") && !daemon.log().contains("qt."), qPrintable(daemon.log()));
+}
+
+void tst_XScreenSaver::enableCommand_data()
+{
+    // How ~/.xscreensaver comes about, and whether vantrel-enable can add Vantrel to it.
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("written by xscreensaver-settings") << "settings" << true;
+    QTest::newRow("comments and odd blanks") << "odd" << true;
+    QTest::newRow("none") << "none" << true;
+    QTest::newRow("a link") << "link" << true;
+    QTest::newRow("in a read-only directory") << "read-only" << false;
+    QTest::newRow("not understood") << "garbage" << false;
+}
+
+void tst_XScreenSaver::enableCommand()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, changes);
+    XServer x;
+    QVERIFY(x.start({"Xvfb", "-screen", "0", "1280x720x24"}));
+    Daemon daemon(x.name);
+    QVERIFY(daemon.prepare());
+    // The command beside the program, as the package installs it.
+    QString enable = qEnvironmentVariable("VANTREL_INSTALLED_ENABLE");
+    if (enable.isEmpty()) {
+        enable = QFileInfo(daemon.program).dir().filePath("vantrel-enable");
+        QVERIFY(QFile::copy(VANTREL_ENABLE_EXECUTABLE, enable));
+    }
+    const QString home = daemon.home();
+    QString path = home + "/.xscreensaver";
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(name);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && (f.close(), daemon.handOver(name));
+    };
+    const auto read = [](const QString &name) {
+        QFile f(name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    };
+    if (file == "settings") {
+        // The settings program writes the file anew once a setting changes: here the program
+        // chosen in its list, one step down.
+        QVERIFY(write(path, Daemon::basicSettings));
+        // With the daemon running, or the settings program would first offer to start it.
+        QVERIFY(daemon.launch());
+        QProcess settings;
+        settings.setProcessEnvironment(daemon.environment);
+        QStringList command = daemon.user + QStringList{"xscreensaver-settings"};
+        settings.start(command.takeFirst(), command);
+        QVERIFY(settings.waitForStarted());
+        QString window;
+        QTRY_VERIFY_WITH_TIMEOUT(!(window = xdotool(x.name, {"search", "--onlyvisible", "--name", "XScreenSaver"})
+                                               .section('\n', 0, 0)).isEmpty(),
+                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((xdotool(x.name, {"windowfocus", "--sync", window, "key", "Down"}),
+                                  read(path).startsWith("# XScreenSaver Preferences File")),
+                                 30000);
+        settings.kill();
+        settings.waitForFinished(5000);
+        // Started afresh below, with nothing on the screen from before.
+        QVERIFY(daemon.command("-exit"));
+        QVERIFY(daemon.daemon.waitForFinished(10000));
+    } else if (file == "odd") {
+        QVERIFY(write(path, "! set by hand\n   # the mode\nmode:  one  \nselected:2\n\n"
+                            "lock:\tFalse   \ntimeout:1:00:00\nfade: False\nunfade:False\nsplash: False\n"
+                            "programs:   qix -root \\n\\\n\t\t- maze -root \\n  \n"
+                            "*dpmsEnabled:\tFalse"));
+    } else if (file == "link") {
+        QVERIFY(QDir(home).mkdir("dotfiles"));
+        QVERIFY(daemon.handOver(home + "/dotfiles"));
+        QVERIFY(write(home + "/dotfiles/xscreensaver", Daemon::basicSettings));
+        QVERIFY(QFile::link("dotfiles/xscreensaver", path));
+        QVERIFY(daemon.handOver(path));
+        path = home + "/dotfiles/xscreensaver";
+    } else if (file == "read-only") {
+        QVERIFY(write(path, QByteArray(Daemon::basicSettings) + "programs: qix -root \\n\n"));
+        QVERIFY(QFile::setPermissions(home, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    } else if (file == "garbage") {
+        QVERIFY(write(path, QByteArray(Daemon::basicSettings) + "this line is no setting\n"));
+    }
+    // The mode bits as they are, whoever asks.
+    const auto mode = [](const QString &name) {
+        return QFile::permissions(name) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    };
+    const bool existed = QFileInfo::exists(path);
+    if (existed)
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QByteArray before = existed ? read(path) : QByteArray();
+    const QStringList homeBefore = QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    QByteArray said;
+    const int exitCode = daemon.runAsUser({enable}, &said);
+    qInfo("vantrel-enable said: %s", said.trimmed().constData());
+    if (!changes) {
+        QCOMPARE(exitCode, 1);
+        QVERIFY2(said.startsWith("vantrel-enable: ") && said.count('\n') == 1, said.constData());
+        QCOMPARE(read(path), before);
+        // Nothing left behind either: no backup, no half-written file.
+        QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), homeBefore);
+        return;
+    }
+    QCOMPARE(exitCode, 0);
+    const QByteArray after = read(path);
+    // Every byte as before, and one entry more: the program's path and --root.
+    int same = 0;
+    while (same < before.size() && before.at(same) == after.at(same))
+        ++same;
+    int sameAtEnd = 0;
+    while (sameAtEnd < before.size() - same && before.at(before.size() - 1 - sameAtEnd) == after.at(after.size() - 1 - sameAtEnd))
+        ++sameAtEnd;
+    QCOMPARE(same + sameAtEnd, before.size());
+    const QByteArray insertion = after.mid(same, after.size() - same - sameAtEnd);
+    QByteArray added = insertion;
+    const QByteArray entry = QFileInfo(daemon.program).canonicalFilePath().toLocal8Bit() + " --root";
+    QVERIFY2(added.contains(entry), added.constData());
+    added.replace(entry, "").replace("programs:", "").replace("GL:", "").replace("\\n", "").replace("\\\n", "");
+    QVERIFY2(added.trimmed().isEmpty(), added.constData());
+    if (existed) {
+        QCOMPARE(read(path + ".bak"), before);
+        QCOMPARE(mode(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        QCOMPARE(mode(path + ".bak"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    }
+    if (file == "link")
+        QCOMPARE(QFileInfo(home + "/.xscreensaver").symLinkTarget(), QFileInfo(path).canonicalFilePath());
+    // A second time changes nothing.
+    QCOMPARE(daemon.runAsUser({enable}), 0);
+    QCOMPARE(read(path), after);
+
+    // The daemon runs Vantrel from the file, told to show that one alone. It puts the programs
+    // of its own list that the file lacks after those of the file.
+    QByteArray chosen = after;
+    const int programs = chosen.indexOf("programs:");
+    const QByteArray index = QByteArray::number(chosen.mid(programs, chosen.indexOf(entry) - programs).count("\\n"));
+    for (const QByteArray &setting : {QByteArray("mode:\t\tone"), "selected:\t" + index}) {
+        const QByteArray name = setting.left(setting.indexOf(':') + 1);
+        const QRegularExpressionMatch match = QRegularExpression("(^|\n)" + name + "[ \t]*\\w+").match(chosen);
+        if (match.hasMatch())
+            chosen.replace(match.captured(0).toLatin1(), match.captured(1).toLatin1() + setting);
+        else
+            chosen += setting + "\n";
+    }
+    QVERIFY(write(path, chosen));
+    QVERIFY(daemon.launch());
+    QVERIFY2(activate(daemon, 1), qPrintable(daemon.log().right(3000)));
+    QString problem;
+    QTRY_VERIFY2_WITH_TIMEOUT((problem = seaProblem(screenImage(x.name))).isEmpty(), qPrintable(problem), 30000);
+    QVERIFY2(deactivate(daemon) >= 0, qPrintable(daemon.log()));
+
+    // --remove takes it out again, byte for byte.
+    QCOMPARE(daemon.runAsUser({enable, "--remove"}), 0);
+    const QByteArray without = QByteArray(chosen).replace(insertion, QByteArray());
+    QCOMPARE(read(path), without.isEmpty() ? QByteArray("(unreadable)") : without);
 }
 
 QTEST_MAIN(tst_XScreenSaver)
