@@ -19,8 +19,10 @@ lintian --fail-on error "$deb"
 
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get install -y "$deb" >/dev/null
-# The daemon tests, with the installed program in place of the one just built.
-VANTREL_INSTALLED_MODULE=/usr/libexec/xscreensaver/vantrel LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
+# The daemon tests, with the installed program and vantrel-enable in place of the ones just
+# built; MATE's screen saver runs only installed modules, so its test runs here alone.
+VANTREL_INSTALLED_MODULE=/usr/libexec/xscreensaver/vantrel VANTREL_INSTALLED_ENABLE=/usr/bin/vantrel-enable \
+    LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
     xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
     ctest --test-dir "$build" --output-on-failure --no-tests=error -R '^tst_xscreensaver$'
 $sudo apt-get purge -y vantrel >/dev/null

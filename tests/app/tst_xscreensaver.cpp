@@ -29,9 +29,31 @@ private slots:
     void frameRateAndReadout();
     void enableCommand_data();
     void enableCommand();
+    void mateScreenSaver();
 };
 
 namespace {
+
+// The running processes (zombies are gone already) of `program` on `display`.
+QList<qint64> processesOf(const QString &program, const QString &display)
+{
+    QList<qint64> pids;
+    const QString target = QFileInfo(program).canonicalFilePath();
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid || target.isEmpty() || QFileInfo("/proc/" + entry + "/exe").symLinkTarget() != target)
+            continue;
+        QFile stat("/proc/" + entry + "/stat");
+        if (stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z "))
+            continue;
+        QFile environ("/proc/" + entry + "/environ");
+        if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains("DISPLAY=" + display.toLocal8Bit()))
+            continue;
+        pids << pid;
+    }
+    return pids;
+}
 
 // The daemon with a private home on one display, and the program it runs.
 class Daemon
@@ -167,19 +189,7 @@ public:
     // The processes of our program that are running now (zombies are gone already).
     QList<qint64> modules() const
     {
-        QList<qint64> pids;
-        const QString target = QFileInfo(program).canonicalFilePath();
-        for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
-            bool isPid = false;
-            const qint64 pid = entry.toLongLong(&isPid);
-            if (!isPid || target.isEmpty() || QFileInfo("/proc/" + entry + "/exe").symLinkTarget() != target)
-                continue;
-            QFile stat("/proc/" + entry + "/stat");
-            if (stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z "))
-                continue;
-            pids << pid;
-        }
-        return pids;
+        return processesOf(program, display);
     }
 
     // Everything the daemon and its modules have said so far.
@@ -611,6 +621,73 @@ void tst_XScreenSaver::enableCommand()
     QCOMPARE(daemon.runAsUser({enable, "--remove"}), 0);
     const QByteArray without = QByteArray(chosen).replace(insertion, QByteArray());
     QCOMPARE(read(path), without.isEmpty() ? QByteArray("(unreadable)") : without);
+}
+
+void tst_XScreenSaver::mateScreenSaver()
+{
+    // MATE runs modules only from XScreenSaver's directory, as its entry names them.
+    const QString module = "/usr/libexec/xscreensaver/vantrel";
+    if (qEnvironmentVariable("VANTREL_INSTALLED_MODULE") != module)
+        QSKIP("needs the installed package (scripts/debian.sh runs this test with it)");
+    XServer x;
+    QVERIFY(x.start({"Xvfb", "-screen", "0", "1280x720x24"}));
+    // A session of its own: a home, a runtime directory and a D-Bus session bus.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir(home.path()).mkdir("run"));
+    QFile::setPermissions(home.filePath("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env;
+    env.insert("HOME", home.path());
+    env.insert("DISPLAY", x.name);
+    env.insert("PATH", "/usr/bin:/bin");
+    env.insert("XDG_RUNTIME_DIR", home.filePath("run"));
+    env.insert("XDG_CURRENT_DESKTOP", "MATE");
+    env.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+    // No file system or accessibility services for a session that needs neither.
+    env.insert("GIO_USE_VFS", "local");
+    env.insert("NO_AT_BRIDGE", "1");
+    QProcess bus;
+    bus.setProcessEnvironment(env);
+    bus.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+    QVERIFY(bus.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(bus.canReadLine(), 10000);
+    env.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromLatin1(bus.readLine()).trimmed());
+    const auto run = [&](const QStringList &command) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(command.first(), command.mid(1));
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    // Its own settings: this screen saver alone, no lock.
+    QVERIFY(run({"gsettings", "set", "org.mate.screensaver", "mode", "single"}));
+    QVERIFY(run({"gsettings", "set", "org.mate.screensaver", "themes", "['screensavers-vantrel']"}));
+    QVERIFY(run({"gsettings", "set", "org.mate.screensaver", "lock-enabled", "false"}));
+    QProcess saver;
+    saver.setProcessEnvironment(env);
+    saver.setProcessChannelMode(QProcess::MergedChannels);
+    saver.start("mate-screensaver", {"--no-daemon"});
+    QVERIFY(saver.waitForStarted());
+    const auto cleanUp = qScopeGuard([&] {
+        saver.kill();
+        saver.waitForFinished(5000);
+        bus.kill();
+        bus.waitForFinished(5000);
+    });
+
+    // It may not listen yet: asked until the module runs.
+    QDeadlineTimer deadline(60000);
+    while (processesOf(module, x.name).isEmpty() && !deadline.hasExpired()) {
+        run({"mate-screensaver-command", "--activate"});
+        QTest::qWait(500);
+    }
+    QCOMPARE(processesOf(module, x.name).size(), 1);
+    QString problem;
+    QTRY_VERIFY2_WITH_TIMEOUT((problem = seaProblem(screenImage(x.name))).isEmpty(),
+                              qPrintable(problem + '\n' + saver.readAll()), 30000);
+    QVERIFY(run({"mate-screensaver-command", "--deactivate"}));
+    QTRY_VERIFY_WITH_TIMEOUT(processesOf(module, x.name).isEmpty(), 30000);
+    QCOMPARE(saver.state(), QProcess::Running);
 }
 
 QTEST_MAIN(tst_XScreenSaver)
