@@ -88,6 +88,14 @@ QProcessEnvironment movesLogged()
     return env;
 }
 
+// Runs the program in `env` to its end, which it must reach by itself.
+bool runToEnd(QProcess &saver, const QProcessEnvironment &env, const QStringList &arguments)
+{
+    saver.setProcessEnvironment(env);
+    saver.start(VANTREL_EXECUTABLE, arguments);
+    return saver.waitForFinished(30000);
+}
+
 } // namespace
 
 void tst_Main::fullScreen_data()
@@ -207,9 +215,7 @@ void tst_Main::noDisplay()
     else
         env.insert("DISPLAY", display);
     QProcess saver;
-    saver.setProcessEnvironment(env);
-    saver.start(VANTREL_EXECUTABLE, arguments);
-    QVERIFY(saver.waitForFinished(30000));
+    QVERIFY(runToEnd(saver, env, arguments));
     // Ended by itself, not by a signal: no abort and no core file.
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.exitCode(), 1);
@@ -240,9 +246,7 @@ void tst_Main::answersWithoutDisplay()
     env.remove("DISPLAY");
     env.insert("QT_QPA_PLATFORM", "nosuch");
     QProcess saver;
-    saver.setProcessEnvironment(env);
-    saver.start(VANTREL_EXECUTABLE, arguments);
-    QVERIFY(saver.waitForFinished(30000));
+    QVERIFY(runToEnd(saver, env, arguments));
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.exitCode(), 0);
     QCOMPARE(saver.readAllStandardError(), QByteArray());
