@@ -47,8 +47,13 @@ QList<qint64> processesOf(const QString &program, const QString &display)
         QFile stat("/proc/" + entry + "/stat");
         if (stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z "))
             continue;
+        // XScreenSaver names the screen too (":1.0"); MATE passes the display on as it is.
         QFile environ("/proc/" + entry + "/environ");
-        if (!environ.open(QIODevice::ReadOnly) || !environ.readAll().split('\0').contains("DISPLAY=" + display.toLocal8Bit()))
+        const QByteArray wanted = "DISPLAY=" + display.toLocal8Bit();
+        bool onDisplay = false;
+        for (const QByteArray &variable : environ.open(QIODevice::ReadOnly) ? environ.readAll().split('\0') : QList<QByteArray>())
+            onDisplay = onDisplay || variable == wanted || variable.startsWith(wanted + '.');
+        if (!onDisplay)
             continue;
         pids << pid;
     }
