@@ -6,7 +6,7 @@
 #include "SaverMode.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
+#include <QScreen>
 #include <QSharedPointer>
 #include <QVector>
 
@@ -14,18 +14,15 @@
 
 namespace {
 
-// One saver window per screen, in screen order, each covering its screen. QDesktopWidget
-// numbers the screens the way the rest of the desktop does.
-QT_WARNING_PUSH
-QT_WARNING_DISABLE_DEPRECATED
+// One saver window per screen, in screen order, each covering its screen.
 void showFullScreenWindows(QVector<QSharedPointer<Qt1>> &windows)
 {
-    QDesktopWidget desktop;
-    const int n = desktop.screenCount();
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    const int n = screens.size();
     windows.resize(n);
     for (int i = 0; i < n; ++i) {
         windows[i] = QSharedPointer<Qt1>(new Qt1);
-        const QRect screen = desktop.screenGeometry(i);
+        const QRect screen = screens.at(i)->geometry();
         windows[i]->move(screen.topLeft());
         // Without a window manager nobody carries out the full-screen request; a window
         // that already has its screen's size covers it either way.
@@ -33,7 +30,6 @@ void showFullScreenWindows(QVector<QSharedPointer<Qt1>> &windows)
         windows[i]->showFullScreen();
     }
 }
-QT_WARNING_POP
 
 const char usage[] =
     "usage: vantrel [/c | /s | /p HANDLE | --root [OPTION...] | --window-id ID [OPTION...]]\n"
