@@ -39,5 +39,7 @@ void Qt1::closeEvent(QCloseEvent *event)
 {
     QtVantrel::closeEvent(event);
     Platform::setScreenSaverRunning(false);
-    QCoreApplication::quit();
+    // exit(), not quit(): Qt 6's quit() would first close the other screens' windows, and
+    // outside the application's own loop it does nothing.
+    QCoreApplication::exit(0);
 }

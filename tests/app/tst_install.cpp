@@ -221,7 +221,12 @@ void tst_Install::debianPackage()
     QVERIFY(field("Description").startsWith("animated sea at sunset"));
     // Worked out from the libraries the program links to.
     const QString depends = field("Depends");
+    // Debian's package is built against Qt 5; a Qt 6 build names that toolkit's libraries.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    for (const char *library : {"libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6openglwidgets6", "libxcb1", "libstdc++6"})
+#else
     for (const char *library : {"libc6", "libqt5core5a", "libqt5gui5", "libqt5widgets5", "libxcb1", "libstdc++6"})
+#endif
         QVERIFY2(depends.contains(QLatin1String(library)), qPrintable(depends));
 
     // The same files as the install tree, under /usr, owned by root.

@@ -165,7 +165,12 @@ void tst_Main::twoScreens()
     Saver saver;
     saver.start(x.name, {"/s"});
     QVERIFY(saver.process.waitForStarted());
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 reads no Xinerama heads: one screen, the whole desktop, and one window covers both.
+    const QStringList screens{"1440x600+0+0"};
+#else
     const QStringList screens{"640x480+800+0", "800x600+0+0"};
+#endif
     QCOMPARE(waitForWindows(x.name, saver.process.processId(), screens), screens);
     endBy(x.name, Click, clickAt);
     QVERIFY(saver.process.waitForFinished(10000));
