@@ -102,23 +102,32 @@ void tst_Main::fullScreen_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("ending");
-    QTest::newRow("/s, click") << QStringList{"/s"} << int(Click);
-    QTest::newRow("/S, key") << QStringList{"/S"} << int(Key);
-    QTest::newRow("/s extra, movement") << QStringList{"/s", "extra"} << int(Movement);
+    QTest::addColumn<QString>("scale"); // QT_SCALE_FACTOR, none when empty
+    QTest::newRow("/s, click") << QStringList{"/s"} << int(Click) << QString();
+    QTest::newRow("/S, key") << QStringList{"/S"} << int(Key) << QString();
+    QTest::newRow("/s extra, movement") << QStringList{"/s", "extra"} << int(Movement) << QString();
+    QTest::newRow("/s at scale 1, key") << QStringList{"/s"} << int(Key) << "1";
+    QTest::newRow("/s at scale 1.5, click") << QStringList{"/s"} << int(Click) << "1.5";
+    QTest::newRow("/s at scale 2, key") << QStringList{"/s"} << int(Key) << "2";
 }
 
 void tst_Main::fullScreen()
 {
     QFETCH(QStringList, arguments);
     QFETCH(int, ending);
+    QFETCH(QString, scale);
     // The display the tests run on: no window manager, one 1920x1080 screen.
     const QString display = qEnvironmentVariable("DISPLAY");
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // Away from where the moves go, so that each of them really moves the pointer.
     xdotool(display, {"mousemove", "0", "0"});
     Saver saver;
-    saver.start(display, arguments, ending == Movement ? movesLogged() : QProcessEnvironment());
+    QProcessEnvironment extra = ending == Movement ? movesLogged() : QProcessEnvironment();
+    if (!scale.isEmpty())
+        extra.insert("QT_SCALE_FACTOR", scale);
+    saver.start(display, arguments, extra);
     QVERIFY(saver.process.waitForStarted());
+    // In device pixels, whatever the scale: the whole screen, no margin, nothing beyond it.
     const QString expected = QString("%1x%2+0+0").arg(screen.width()).arg(screen.height());
     QCOMPARE(waitForWindows(display, saver.process.processId(), {expected}), QStringList{expected});
     QTest::qWait(500); // a few frames

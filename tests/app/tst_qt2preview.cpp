@@ -83,6 +83,8 @@ void tst_Qt2Preview::becomesAChildCoveringTheHost_data()
     // The host's size is in device pixels, whatever Qt's scale factor.
     QTest::newRow("400x300 at scale 2") << QSize(400, 300) << "2" << QString();
     QTest::newRow("1280x720 at scale 2") << QSize(1280, 720) << "2" << QString();
+    QTest::newRow("400x300 at scale 1") << QSize(400, 300) << "1" << QString();
+    QTest::newRow("300x240 at scale 1.5") << QSize(300, 240) << "1.5" << QString();
     // The host is an X window, whatever the session asks Qt for.
     QTest::newRow("400x300, Wayland asked for") << QSize(400, 300) << QString() << "wayland";
 }

@@ -22,19 +22,24 @@ void tst_ConfigurationMode::dialogOpensAndClosingEndsProgram_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("useOk");
-    QTest::newRow("no argument, OK") << QStringList() << true;
-    QTest::newRow("no argument, Escape") << QStringList() << false;
-    QTest::newRow("/c, OK") << QStringList{QStringLiteral("/c")} << true;
-    QTest::newRow("/c, Escape") << QStringList{QStringLiteral("/c")} << false;
-    QTest::newRow("/C:1234, OK") << QStringList{QStringLiteral("/C:1234")} << true;
-    QTest::newRow("-c, Escape") << QStringList{QStringLiteral("-c")} << false;
-    QTest::newRow("/c with more") << QStringList{QStringLiteral("/c"), QStringLiteral("99")} << true;
+    QTest::addColumn<double>("scale"); // QT_SCALE_FACTOR of the program, none when 0
+    QTest::newRow("no argument, OK") << QStringList() << true << 0.0;
+    QTest::newRow("no argument, Escape") << QStringList() << false << 0.0;
+    QTest::newRow("/c, OK") << QStringList{QStringLiteral("/c")} << true << 0.0;
+    QTest::newRow("/c, Escape") << QStringList{QStringLiteral("/c")} << false << 0.0;
+    QTest::newRow("/C:1234, OK") << QStringList{QStringLiteral("/C:1234")} << true << 0.0;
+    QTest::newRow("-c, Escape") << QStringList{QStringLiteral("-c")} << false << 0.0;
+    QTest::newRow("/c with more") << QStringList{QStringLiteral("/c"), QStringLiteral("99")} << true << 0.0;
+    QTest::newRow("/c at scale 1, OK") << QStringList{QStringLiteral("/c")} << true << 1.0;
+    QTest::newRow("/c at scale 1.5, OK") << QStringList{QStringLiteral("/c")} << true << 1.5;
+    QTest::newRow("/c at scale 2, OK") << QStringList{QStringLiteral("/c")} << true << 2.0;
 }
 
 void tst_ConfigurationMode::dialogOpensAndClosingEndsProgram()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, useOk);
+    QFETCH(double, scale);
     if (!XdoTool::available())
         QSKIP("xdotool is not installed (scripts/packages.txt)");
 
@@ -43,6 +48,11 @@ void tst_ConfigurationMode::dialogOpensAndClosingEndsProgram()
     QVERIFY(scratch.isValid());
     QProcess saver;
     saver.setWorkingDirectory(scratch.path());
+    if (scale > 0) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+        saver.setProcessEnvironment(env);
+    }
     saver.start(QStringLiteral(VANTREL_EXECUTABLE), arguments);
     QVERIFY(saver.waitForStarted(30000));
     const qulonglong window = XdoTool::waitForWindow(saver.processId(), QStringLiteral("^Settings$"), 30000);
@@ -58,9 +68,13 @@ void tst_ConfigurationMode::dialogOpensAndClosingEndsProgram()
         QtDialogSettings twin;
         twin.show();
         QVERIFY(QTest::qWaitForWindowExposed(&twin));
-        QCOMPARE(XdoTool::geometry(window).size(), twin.size());
+        // Scaled as a whole: the device pixels of the same layout, up to rounding.
+        const qreal factor = scale > 0 ? scale : 1.0;
+        const QSize size = XdoTool::geometry(window).size();
+        QVERIFY2(qAbs(size.width() - twin.width() * factor) <= 1 && qAbs(size.height() - twin.height() * factor) <= 1,
+                 qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
         QPushButton *ok = twin.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
-        const QPoint centre = ok->mapTo(&twin, ok->rect().center());
+        const QPoint centre = ok->mapTo(&twin, ok->rect().center()) * factor;
         twin.hide();
         QVERIFY(XdoTool::click(window, centre));
     } else {

@@ -39,6 +39,7 @@ private slots:
     void sizeHints();
     void animationSteps();
     void cameraAfterResizes();
+    void compatibilityContext();
     void projection_data();
     void projection();
     void textureFilters();
@@ -171,6 +172,27 @@ void tst_QtVantrel::cameraAfterResizes()
     const GLdouble camera[16] = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -12, -60, 1};
     for (int i = 0; i < 16; ++i)
         QCOMPARE(m[i] + 1.0, camera[i] + 1.0);
+}
+
+void tst_QtVantrel::compatibilityContext()
+{
+    QtVantrel v;
+    v.resize(64, 64);
+    showAndWait(v);
+    // Desktop GL with the fixed-function pipeline: never a core profile, asked or given.
+    QVERIFY(v.format().profile() != QSurfaceFormat::CoreProfile);
+    QVERIFY(v.context()->format().profile() != QSurfaceFormat::CoreProfile);
+    QVERIFY(!v.context()->isOpenGLES());
+    v.makeCurrent();
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    // A core profile refuses the matrix stack the view draws with.
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glPopMatrix();
+    const GLenum error = glGetError();
+    v.doneCurrent();
+    QCOMPARE(error, GLenum(GL_NO_ERROR));
 }
 
 void tst_QtVantrel::projection_data()
