@@ -86,6 +86,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const int frames = argc > 1 ? atoi(argv[1]) : 200;
+    std::printf("Qt %s, %s\n", qVersion(), QGuiApplication::platformName().toUtf8().constData());
     std::printf("%-10s %12s %14s %12s %14s %12s %14s\n", "size", "view fps", "view cpu ms", "empty fps",
                 "empty cpu ms", "timer fps", "timer cpu ms");
     for (const QSize size : {QSize(64, 64), QSize(288, 192), QSize(1280, 720), QSize(1920, 1080)}) {

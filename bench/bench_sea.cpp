@@ -101,6 +101,8 @@ void BM_SeaRowsOnly(benchmark::State &state)
 {
     std::srand(1234);
     CSea sea(nullptr);
+    // One whole frame first: it sets up the rows that computeRows writes through.
+    sea.computeHeights(1);
     for (auto _ : state)
         sea.computeRows(0, sea.size());
 }
