@@ -16,8 +16,12 @@ Qt2::Qt2(const HWND &hostWindow, QWidget *parent)
     // window) must not leave it on the desktop instead: it stays off screen, and the first
     // tick ends it.
     inHost = Platform::setParent(winId(), this->hostWindow);
+    // A destroyed host takes our window with it, and no frame may go to it after that (Mesa's
+    // software GL can crash swapping to a window that is gone): that end is not left to the tick.
     if (!inHost)
         setAttribute(Qt::WA_DontShowOnScreen);
+    else
+        Platform::watchWindow(this->hostWindow, this, [](const QSize &) {}, [this] { close(); });
 
     // The host's size is taken once; the host program keeps its preview area fixed.
     // A handle that names no window has no size to give, and the first tick closes the
