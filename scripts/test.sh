@@ -35,6 +35,8 @@ mkdir -p "$build-qt6/Testing"
     trap 'kill $qt6_xvfb 2>/dev/null || true' EXIT
     for _ in $(seq 100); do [ -s "$build-qt6/Testing/display" ] && break; sleep 0.1; done
     export DISPLAY=:$(tr -d '\n' <"$build-qt6/Testing/display")
+    # The Windows program and its installer are the same for both: the Qt 5 suite tests them.
+    unset VANTREL_WINDOWS_BUILD VANTREL_WINDOWS32_BUILD
     qt6_status=0
     (cd "$build-qt6" && ctest --output-on-failure --no-tests=error "$@") || qt6_status=$?
     echo "Qt 6 suite: $(($(date +%s) - started)) s"
