@@ -50,11 +50,9 @@ void QtModule::followHost(const QSize &devicePixels)
 
 void QtModule::paintGL()
 {
-    if (!readout) {
-        QtVantrel::paintGL();
-        return;
-    }
-    readout->frameStarted();
+    if (readout)
+        readout->frameStarted();
     QtVantrel::paintGL();
-    readout->frameDrawn();
+    if (readout)
+        readout->frameDrawn();
 }
