@@ -73,15 +73,8 @@ int main(int argc, char *argv[])
     const SaverMode::Kind early = SaverMode::fromArguments(given);
     if (early == SaverMode::Help || early == SaverMode::Version)
         return answer(early);
-    if (early == SaverMode::Module || early == SaverMode::Preview) {
+    if (early == SaverMode::Module || early == SaverMode::Preview)
         Platform::useHandlesWindowSystem();
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-        // Inside another program's window Qt 6 draws through EGL, not GLX: Mesa's software GLX
-        // crashes when that window is destroyed during a frame, and Qt 6 often draws one then.
-        if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
-            qputenv("QT_XCB_GL_INTEGRATION", "xcb_egl");
-#endif
-    }
     DisplayGuard guard(argc, argv);
     QApplication app(argc, argv);
     guard.release();

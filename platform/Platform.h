@@ -61,7 +61,8 @@ public:
 
     // Makes the application object, built after this call, talk to the window system whose
     // windows the handles name (X11, whatever QT_QPA_PLATFORM says): a session may ask for
-    // Wayland, where a host's X window cannot be drawn in. Nothing to do on Windows.
+    // Wayland, where a host's X window cannot be drawn in. Under Qt 6 it also draws through
+    // EGL there, unless the user chose otherwise. Nothing to do on Windows.
     static void useHandlesWindowSystem();
 };
 
