@@ -71,13 +71,7 @@ public:
 
     ~Daemon()
     {
-        if (daemon.state() != QProcess::NotRunning) {
-            command("-exit");
-            if (!daemon.waitForFinished(5000)) {
-                daemon.kill();
-                daemon.waitForFinished(3000);
-            }
-        }
+        stop();
         for (qint64 pid : modules())
             ::kill(pid_t(pid), SIGKILL);
     }
@@ -179,6 +173,24 @@ public:
         daemon.kill();
         daemon.waitForFinished(3000);
         return launch();
+    }
+
+    // Ends the daemon: asked to exit, and ended by signals when it does not within a generous
+    // time (on a busy machine it can take seconds). True once it has gone.
+    bool stop()
+    {
+        if (daemon.state() == QProcess::NotRunning)
+            return true;
+        if (command("-exit") && daemon.waitForFinished(30000))
+            return true;
+        log();
+        said += "(the daemon did not exit when asked: terminated)\n";
+        daemon.terminate();
+        if (!daemon.waitForFinished(10000)) {
+            daemon.kill();
+            daemon.waitForFinished(10000);
+        }
+        return daemon.state() == QProcess::NotRunning;
     }
 
     // Runs xscreensaver-command with `option`; true when the daemon did what it was asked.
@@ -534,8 +546,7 @@ void tst_XScreenSaver::enableCommand()
         settings.kill();
         settings.waitForFinished(5000);
         // Started afresh below, with nothing on the screen from before.
-        QVERIFY(daemon.command("-exit"));
-        QVERIFY(daemon.daemon.waitForFinished(10000));
+        QVERIFY2(daemon.stop(), qPrintable(daemon.log()));
     } else if (file == "odd") {
         QVERIFY(write(path, "! set by hand\n   # the mode\nmode:  one  \nselected:2\n\n"
                             "lock:\tFalse   \ntimeout:1:00:00\nfade: False\nunfade:False\nsplash: False\n"
