@@ -25,6 +25,8 @@ private slots:
     void noDisplay();
     void answersWithoutDisplay_data();
     void answersWithoutDisplay();
+    void exitCodes_data();
+    void exitCodes();
 };
 
 namespace {
@@ -94,6 +96,15 @@ bool runToEnd(QProcess &saver, const QProcessEnvironment &env, const QStringList
     saver.setProcessEnvironment(env);
     saver.start(VANTREL_EXECUTABLE, arguments);
     return saver.waitForFinished(30000);
+}
+
+// A display name that no server here answers to.
+QString unservedDisplay()
+{
+    int free = 9000;
+    while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(free)))
+        ++free;
+    return QString(":%1").arg(free);
 }
 
 } // namespace
@@ -206,11 +217,7 @@ void tst_Main::noDisplay_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("display"); // "-" leaves DISPLAY unset
     QTest::addColumn<QString>("named");   // what the one line must name
-    // A display number that no server here answers to.
-    int free = 9000;
-    while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(free)))
-        ++free;
-    const QString stale = QString(":%1").arg(free);
+    const QString stale = unservedDisplay();
     const QString current = qEnvironmentVariable("DISPLAY");
     QTest::newRow("-display, /s") << QStringList{"-display", stale, "/s"} << current << QString("\"%1\"").arg(stale);
     QTest::newRow("stale DISPLAY, /p") << QStringList{"/p", "1234"} << stale << QString("\"%1\"").arg(stale);
@@ -272,6 +279,55 @@ void tst_Main::answersWithoutDisplay()
                                  "--fps", "--no-fps", "--visual", "--install", "--mono"})
             QVERIFY2(lines.join('\n').contains(QLatin1String(term)), term);
     }
+}
+
+void tst_Main::exitCodes_data()
+{
+    // Every exit status the manual page and the README list, with a cause of each that ends
+    // the program by itself. The ordinary ends by input and by signal (0) have tests of their
+    // own: fullScreen here, signals in tst_qtmodule.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("display");  // false: DISPLAY names a display that nobody serves
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said"); // in the first line on standard error; empty: nothing said
+    // An id that no client of the test display has been given.
+    const QString noWindow = QString::number(0x1fffffffu);
+    QTest::newRow("0: --help") << QStringList{"--help"} << true << 0 << QString();
+    QTest::newRow("0: --version") << QStringList{"--version"} << true << 0 << QString();
+    QTest::newRow("0: /p, a handle that names no window") << QStringList{"/p", noWindow} << true << 0 << QString();
+    QTest::newRow("0: /p, a handle that is no number") << QStringList{"/p", "garbage"} << true << 0 << QString();
+    QTest::newRow("1: --window-id, an id that names no window")
+        << QStringList{"--window-id", noWindow} << true << 1 << "no window";
+    QTest::newRow("1: no display to be reached") << QStringList{"/s"} << false << 1 << "cannot open display";
+    QTest::newRow("2: /p without a handle") << QStringList{"/p"} << true << 2 << "needs the handle";
+    QTest::newRow("2: --window-id, an id that is no number")
+        << QStringList{"--window-id", "0xzz"} << true << 2 << "--window-id";
+    QTest::newRow("2: --root, an unknown option") << QStringList{"--root", "--bogus"} << true << 2 << "unknown option";
+    QTest::newRow("2: --root, a bad value") << QStringList{"--root", "--delay", "soon"} << true << 2 << "--delay";
+}
+
+void tst_Main::exitCodes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, display);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    XServer x;
+    QVERIFY(x.start({"Xvfb", "-screen", "0", "640x480x24"}));
+    QProcess saver;
+    QVERIFY(runToEnd(saver, displayEnvironment(display ? x.name : unservedDisplay()), arguments));
+    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
+    const QString errors = QString::fromLocal8Bit(saver.readAllStandardError());
+    QVERIFY2(saver.exitCode() == status, qPrintable(QString("exit %1: %2").arg(saver.exitCode()).arg(errors)));
+    // Qt's own notes (e.g. about the runtime directory) are not the program's.
+    QStringList lines;
+    for (const QString &line : errors.split('\n', Qt::SkipEmptyParts))
+        if (line.startsWith("vantrel"))
+            lines << line;
+    if (said.isEmpty())
+        QVERIFY2(lines.isEmpty(), qPrintable(errors));
+    else
+        QVERIFY2(!lines.isEmpty() && lines.first().contains(said), qPrintable(errors));
 }
 
 QTEST_MAIN(tst_Main)
