@@ -88,7 +88,11 @@ public:
             return false;
         // One program, started at once on request and never on its own.
         settings.write(basicSettings);
-        settings.write("programs:\tGL: " + program.toLocal8Bit() + " --root " + options + " \\n\n");
+        // The installed module by its bare name, as the README's line has it: the daemon finds it
+        // in its own directory of modules. A build's copy lies elsewhere and needs its path.
+        const QByteArray name = qEnvironmentVariableIsSet("VANTREL_INSTALLED_MODULE") ? QFileInfo(program).fileName().toLocal8Bit()
+                                                                                       : program.toLocal8Bit();
+        settings.write("programs:\tGL: " + name + " --root" + (options.isEmpty() ? "" : " " + options) + " \\n\n");
         settings.close();
         return handOver(settings.fileName()) && launch();
     }
@@ -338,8 +342,12 @@ bool readoutShown(const QImage &image)
 bool activate(Daemon &daemon, int count)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (attempt > 0 && !daemon.restart())
-            return false;
+        if (attempt > 0) {
+            // A workaround for the daemon, not for the program: the log says each time.
+            qInfo("the daemon showed no module 30 s after it was asked to: started again (%d of 2)", attempt);
+            if (!daemon.restart())
+                return false;
+        }
         QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired()) {
             if (daemon.command("-activate")) {
@@ -435,15 +443,22 @@ void tst_XScreenSaver::frameRateAndReadout_data()
 {
     // What the session asks Qt for; the daemon hands the module an X window whatever it is.
     QTest::addColumn<QString>("platform");
-    QTest::newRow("X11") << QString();
-    QTest::newRow("Wayland asked for") << "wayland";
+    QTest::addColumn<int>("delay"); // 0: none given, the default of 25000
+    QTest::addColumn<QString>("screen");
+    // As the settings program writes the "Frame rate" slider at its lowest and "Show frame rate".
+    QTest::newRow("X11, slowest") << QString() << 100000 << "1280x720";
+    QTest::newRow("Wayland asked for, slowest") << "wayland" << 100000 << "1280x720";
+    // On a small screen frames come cheap, so the default cap of 40 a second is what holds them.
+    QTest::newRow("X11, default") << QString() << 0 << "640x360";
 }
 
 void tst_XScreenSaver::frameRateAndReadout()
 {
     QFETCH(QString, platform);
+    QFETCH(int, delay);
+    QFETCH(QString, screen);
     XServer x;
-    QVERIFY(x.start({"Xvfb", "-screen", "0", "1280x720x24"}));
+    QVERIFY(x.start({"Xvfb", "-screen", "0", screen + "x24"}));
     Daemon daemon(x.name);
     // Mesa counts the frames the module shows, once a second, into a file; nothing is drawn.
     QTemporaryDir counts;
@@ -457,18 +472,18 @@ void tst_XScreenSaver::frameRateAndReadout()
     extra.insert("GALLIUM_HUD_DUMP_DIR", counts.path());
     if (!platform.isEmpty())
         extra.insert("QT_QPA_PLATFORM", platform);
-    // As the settings program writes the "Frame rate" slider at its lowest and "Show frame rate".
-    const int delay = 100000;
-    QVERIFY(daemon.start("--delay " + QByteArray::number(delay) + " --fps", extra));
+    QVERIFY(daemon.start((delay ? "--delay " + QByteArray::number(delay) + " " : QByteArray()) + "--fps", extra));
     QVERIFY2(activate(daemon, 1), qPrintable(daemon.log()));
     const qint64 module = daemon.modules().first();
-    QCOMPARE(waitForWindows(x.name, module, {"1280x720+0+0"}), QStringList{"1280x720+0+0"});
+    const QString geometry = screen + "+0+0";
+    QCOMPARE(waitForWindows(x.name, module, {geometry}), QStringList{geometry});
     QString problem;
     QTRY_VERIFY2_WITH_TIMEOUT((problem = seaProblem(screenImage(x.name))).isEmpty(), qPrintable(problem), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(readoutShown(screenImage(x.name)), 30000);
 
-    // No more frames than the delay allows: at most one per delay, and a little more for a
-    // timer that fires early now and then. Only the upper bound holds on a busy machine.
+    // No more frames than the delay allows: one per delay, with the 5 % early that Qt lets its
+    // (coarse) frame timer fire, and one frame at the edge of a sample. Only the upper bound
+    // holds on a busy machine.
     const auto samples = [&] {
         QFile file(counts.filePath("fps"));
         return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts)
@@ -476,12 +491,13 @@ void tst_XScreenSaver::frameRateAndReadout()
     };
     QTRY_VERIFY_WITH_TIMEOUT(samples().size() >= 6, 60000);
     const QStringList values = samples();
-    const double allowed = 1e6 / delay;
-    qInfo("frames a second with --delay %d: %s", delay, qPrintable(values.join(' ')));
+    const int interval = delay ? delay : 25000;
+    const double allowed = 1e6 / (interval * 0.95) + 1;
+    qInfo("frames a second with a delay of %d: %s", interval, qPrintable(values.join(' ')));
     for (const QString &value : values.mid(1)) {
         bool ok = false;
         const double fps = value.toDouble(&ok);
-        QVERIFY2(ok && fps <= allowed * 1.2, qPrintable(values.join(' ')));
+        QVERIFY2(ok && fps <= allowed, qPrintable(values.join(' ')));
     }
 
     QVERIFY2(deactivate(daemon) >= 0, qPrintable(daemon.log()));
