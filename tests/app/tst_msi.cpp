@@ -96,6 +96,9 @@ QMap<QString, QString> properties(const QString &msi)
 
 void tst_Msi::initTestCase()
 {
+    // Every run that has a Windows build has the 64-bit one; a 32-bit one alone is a mistake.
+    if (qEnvironmentVariableIsEmpty("VANTREL_WINDOWS_BUILD") && !qEnvironmentVariableIsEmpty("VANTREL_WINDOWS32_BUILD"))
+        QFAIL("VANTREL_WINDOWS32_BUILD is set, VANTREL_WINDOWS_BUILD is not");
     build = qEnvironmentVariable("VANTREL_WINDOWS_BUILD");
     if (build.isEmpty())
         QSKIP("VANTREL_WINDOWS_BUILD names no 64-bit Windows build (scripts/windows.sh)");

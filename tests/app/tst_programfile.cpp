@@ -103,6 +103,9 @@ QString text(const QByteArray &utf16)
 
 void tst_ProgramFile::initTestCase()
 {
+    // Every run that has a Windows build has the 64-bit one; a 32-bit one alone is a mistake.
+    if (qEnvironmentVariableIsEmpty("VANTREL_WINDOWS_BUILD") && !qEnvironmentVariableIsEmpty("VANTREL_WINDOWS32_BUILD"))
+        QFAIL("VANTREL_WINDOWS32_BUILD is set, VANTREL_WINDOWS_BUILD is not");
     if (qEnvironmentVariableIsEmpty(buildVariable[0]) && qEnvironmentVariableIsEmpty(buildVariable[1]))
         QSKIP("VANTREL_WINDOWS_BUILD and VANTREL_WINDOWS32_BUILD name no Windows build (scripts/windows.sh)");
 }
