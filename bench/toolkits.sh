@@ -4,21 +4,18 @@
 #   bench/toolkits.sh [FRAMES]      default: 200 frames per size
 # Needs scripts/build.sh and scripts/build.sh 6 first.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 frames=${1:-200}
-base=${VANTREL_BUILD_DIR:-$root/build}
-builds=("$base" "$base-qt6")
+builds=("$build" "$build-qt6")
 for b in "${builds[@]}"; do
     for f in bench_sea bench_frames; do
         [ -x "$b/bench/$f" ] || { echo "missing $b/bench/$f" >&2; exit 1; }
     done
 done
 
-Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp >"$base/bench-display" 2>/dev/null &
-xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$base/bench-display"' EXIT
-for _ in $(seq 100); do [ -s "$base/bench-display" ] && break; sleep 0.1; done
-export DISPLAY=:$(tr -d '\n' <"$base/bench-display") QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
+start_display 1920x1080
+export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
 
 echo "$(nproc) processors, load $(cut -d' ' -f1-3 /proc/loadavg)"
 for b in "${builds[@]}"; do

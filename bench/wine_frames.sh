@@ -6,26 +6,21 @@
 #   bench/wine_frames.sh [WIDTHxHEIGHT] [SECONDS]      defaults: 1280x720, 20 s
 # Needs scripts/build.sh and scripts/windows.sh build x86_64 first.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../scripts/lib.sh"
 size=${1:-1280x720}
 seconds=${2:-20}
-linux=${VANTREL_BUILD_DIR:-$root/build}/app/vantrel
+linux=$build/app/vantrel
 windows=$root/build-win-x86_64/app/Vantrel.scr
 for f in "$linux" "$windows"; do
     [ -f "$f" ] || { echo "missing $f" >&2; exit 1; }
 done
 work=$(mktemp -d)
+at_exit "rm -rf '$work'"
 
-display=""
-for n in $(seq 130 160); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
+start_display "$size"
 export WINEPREFIX=$root/build-win-x86_64/wine-bench WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-trap 'wineserver -k 2>/dev/null || true; kill $xvfb_pid 2>/dev/null || true; rm -rf "$work"' EXIT
-for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display
+at_exit 'wineserver -k 2>/dev/null'
 mkdir -p "$WINEPREFIX"
 wineserver -p
 /usr/lib/wine/wine64 wineboot -i

@@ -3,12 +3,10 @@
 # module under the real XScreenSaver daemon, purges it and checks that nothing of it is left.
 # Installs into the system: meant for a CI machine (run as root, or with sudo).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/lib.sh"
+install_packages run test
 "$root/scripts/build.sh"
-build=${VANTREL_BUILD_DIR:-$root/build}
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
 
 rm -f "$build"/vantrel_*.deb
 (cd "$build" && cpack >/dev/null)
@@ -21,9 +19,9 @@ export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get install -y "$deb" >/dev/null
 # The daemon tests, with the installed program and vantrel-enable in place of the ones just
 # built; MATE's screen saver runs only installed modules, so its test runs here alone.
+start_display 1920x1080
 VANTREL_INSTALLED_MODULE=/usr/libexec/xscreensaver/vantrel VANTREL_INSTALLED_ENABLE=/usr/bin/vantrel-enable \
     LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
     ctest --test-dir "$build" --output-on-failure --no-tests=error -R '^tst_xscreensaver$'
 $sudo apt-get purge -y vantrel >/dev/null
 

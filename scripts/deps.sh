@@ -1,14 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs (only those that are missing).
+# Installs the Debian packages the project needs (only those that are missing): those of the
+# given sections of scripts/packages.txt, every section without arguments.
+#   scripts/deps.sh [run] [test]
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v '^\s*\(#\|$\)' "$here/packages.txt")
-missing=()
-for p in "${wanted[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-$sudo apt-get update
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/lib.sh"
+if [ $# -eq 0 ]; then set -- run test; fi
+install_packages "$@"

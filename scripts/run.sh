@@ -2,25 +2,17 @@
 # Builds the saver and starts it with the given arguments (/s, /c, /p HANDLE or nothing).
 # With no usable display it runs the program under Xvfb for a few seconds and saves a screenshot.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh" >/dev/null
-build=${VANTREL_BUILD_DIR:-$root/build}
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/lib.sh"
+install_packages run
+"$root/scripts/build.sh" 5 vantrel vantrel-grabscreen >/dev/null
 exe="$build/app/vantrel"
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     exec "$exe" "$@"
 fi
 
-display=""
-for n in $(seq 90 120); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display
+start_display 1920x1080
 "$exe" "$@" &
 app_pid=$!
 sleep "${VANTREL_RUN_SECONDS:-5}"
@@ -29,7 +21,7 @@ shot="${TMPDIR:-/tmp}/vantrel-$(date +%Y%m%d-%H%M%S).png"
 if kill -0 "$app_pid" 2>/dev/null; then
     kill "$app_pid"
     wait "$app_pid" 2>/dev/null || true
-    echo "vantrel ran for ${VANTREL_RUN_SECONDS:-5} s under Xvfb ($display); screenshot: $shot"
+    echo "vantrel ran for ${VANTREL_RUN_SECONDS:-5} s under Xvfb ($DISPLAY); screenshot: $shot"
 else
     wait "$app_pid" && status=0 || status=$?
     echo "vantrel ended by itself with exit code $status; screenshot: $shot"

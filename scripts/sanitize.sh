@@ -6,10 +6,10 @@
 # Every finding stops the program that made it and fails this script. Runs on $DISPLAY
 # (scripts/test.sh calls it under its own Xvfb).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-base=${VANTREL_BUILD_DIR:-$root/build}
-asan=$base-asan
-tsan=$base-tsan
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/lib.sh"
+asan=$build-asan
+tsan=$build-tsan
 started=$(date +%s)
 
 build() {
@@ -36,11 +36,6 @@ echo "sanitize: built in $(($(date +%s) - started)) s"
 (cd "$tsan" && ctest --output-on-failure --no-tests=error -R '^tst_(csea|cwave)$')
 
 exe=$asan/app/vantrel
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-}
-trap cleanup EXIT
 
 # Waits (with a generous ceiling) for the program to end; its exit code is ours.
 finish() {
@@ -53,22 +48,21 @@ finish() {
 
 # Full screen until its window is shown and has drawn a while, then a key ends it.
 "$exe" /s &
-pids+=($!)
-timeout 120 xdotool search --sync --onlyvisible --pid "${pids[-1]}" >/dev/null
+pid=$!
+stop_at_exit "$pid"
+timeout 120 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null
 sleep 3
 xdotool key space
-finish "${pids[-1]}" "/s"
+finish "$pid" "/s"
 
 # The preview inside a host window, until the host is hidden.
-# shellcheck source=hostwindow.sh
-. "$root/scripts/hostwindow.sh"
 start_host 320x240+20+20
-pids+=("$host_pid")
 "$exe" /p "$host_id" &
-pids+=($!)
-timeout 120 xdotool search --sync --onlyvisible --pid "${pids[-1]}" >/dev/null
+pid=$!
+stop_at_exit "$pid"
+timeout 120 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null
 sleep 3
 xdotool windowunmap "$host_id"
-finish "${pids[-1]}" "/p"
+finish "$pid" "/p"
 
 echo "sanitize: all clean in $(($(date +%s) - started)) s"

@@ -15,7 +15,8 @@
 set -euo pipefail
 # Read whole before it runs: the script runs for long, and may be edited meanwhile.
 {
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 mode=s
 geometry=320x240
@@ -37,46 +38,27 @@ case $mode in s|p) ;; *) echo "soak: mode is s or p" >&2; exit 2 ;; esac
 
 exe=${VANTREL_EXE:-}
 if [ -z "$exe" ]; then
-    "$root/scripts/deps.sh"
-    "$root/scripts/build.sh" >/dev/null
-    exe="${VANTREL_BUILD_DIR:-$root/build}/app/vantrel"
+    install_packages run
+    "$root/scripts/build.sh" 5 vantrel >/dev/null
+    exe="$build/app/vantrel"
 fi
 
-pids=()
-cleanup() {
-    # The program first, then its host, then the display they both use.
-    for ((k = ${#pids[@]} - 1; k >= 0; k--)); do
-        kill "${pids[k]}" 2>/dev/null || true
-        wait "${pids[k]}" 2>/dev/null || true
-    done
-}
-trap cleanup EXIT
-
-# A display of our own; the preview's host needs room around it.
-display=""
-for n in $(seq 130 160); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-done
-[ -n "$display" ] || { echo "soak: no free display number" >&2; exit 1; }
+# A display of our own; the preview's host needs room around it. What is started below ends
+# on exit, the program first, then its host, then the display.
 screen=$geometry
 [ "$mode" = p ] && screen=1024x768
-Xvfb "$display" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+start_display "$screen"
+export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
 
 args=(/s)
 if [ "$mode" = p ]; then
-    # shellcheck source=hostwindow.sh
-    . "$root/scripts/hostwindow.sh"
     start_host "${geometry}+20+20"
-    pids+=("$host_pid")
     args=(/p "$host_id")
 fi
 
 "$exe" "${args[@]}" &
 app=$!
-pids+=($app)
+stop_at_exit "$app"
 
 echo "seconds,rss_kib,rss_anon_kib,threads" >"$out"
 start=$(date +%s)

@@ -11,10 +11,9 @@
 # recipe (the Debian source version, the configure line, what is made) and rebuilt whenever that
 # changes.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/lib.sh"
 cache=${VANTREL_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vantrel}
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
 
 triple_of() {
     case "$1" in
@@ -155,11 +154,11 @@ case "${1:-}" in
         add_deb_src || true
         ;;
     qt)
-        "$root/scripts/deps.sh"
+        install_packages run test
         build_qt "${2:-x86_64}"
         ;;
     build|msi)
-        "$root/scripts/deps.sh"
+        install_packages run test
         for arch in ${2:-x86_64 i686}; do
             qt=$(build_qt "$arch") || exit 1
             build=$(build_program "$arch" "$qt")
@@ -180,7 +179,7 @@ case "${1:-}" in
         done
         ;;
     test)
-        "$root/scripts/deps.sh"
+        install_packages run test
         build_qt x86_64 >/dev/null || exit 1
         build_qt i686 >/dev/null || exit 1
         # The test script builds the programs against the cached Qts and names them to the tests.

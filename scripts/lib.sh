@@ -1,0 +1,85 @@
+# shellcheck shell=bash disable=SC2034 # its variables are for the scripts that source it
+# Sourced by the scripts: where things are, what to install, a private X display, a host
+# window for the preview, and clean-up on exit.
+#   root      the project's directory
+#   build     the build directory of the Qt 5 build ($VANTREL_BUILD_DIR, else build/)
+#   sudo      "sudo" unless running as root
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${VANTREL_BUILD_DIR:-$root/build}
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+# at_exit COMMAND: run when this shell ends, the latest first, so that what was started last
+# ends first. A subshell keeps its own list (and never runs its parent's).
+at_exit() {
+    if [ "${exit_owner:-}" != "$BASHPID" ]; then
+        exit_owner=$BASHPID
+        exit_commands=()
+        trap run_exit_commands EXIT
+    fi
+    exit_commands+=("$1")
+}
+run_exit_commands() {
+    local k
+    for ((k = ${#exit_commands[@]} - 1; k >= 0; k--)); do eval "${exit_commands[k]}" || true; done
+}
+# stop_at_exit PID: ends that process when this shell ends, and waits for it.
+stop_at_exit() {
+    at_exit "kill $1 2>/dev/null; wait $1 2>/dev/null"
+}
+
+# packages SECTION...: the Debian packages of those sections of scripts/packages.txt, one a line.
+packages() {
+    awk -v wanted=" $* " '/^\[.*\]$/ { section = substr($0, 2, length($0) - 2); next }
+                          /^[ \t]*(#|$)/ { next }
+                          index(wanted, " " section " ") { print $1 }' "$root/scripts/packages.txt"
+}
+
+# install_packages SECTION...: installs what those sections name and the machine lacks.
+install_packages() {
+    local missing=() p
+    while read -r p; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+    done < <(packages "$@")
+    [ ${#missing[@]} -eq 0 ] && return 0
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# start_display [-e] WIDTHxHEIGHT: an X server of our own (Xvfb, or with -e a Xephyr window on
+# $DISPLAY), exported as DISPLAY once it accepts clients and ended on exit. The server picks a
+# free display number itself and names it when it is ready; display_pid is its process.
+start_display() {
+    local server=(Xvfb) size fifo number=""
+    if [ "$1" = -e ]; then server=(Xephyr); shift; fi
+    size=$1
+    if [ "${server[0]}" = Xvfb ]; then server+=(-screen 0 "${size}x24"); else server+=(-screen "$size"); fi
+    fifo=$(mktemp -u "${TMPDIR:-/tmp}/vantrel-display.XXXXXX")
+    mkfifo "$fifo"
+    "${server[@]}" -displayfd 3 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    display_pid=$!
+    stop_at_exit "$display_pid"
+    # A server that fails closes the pipe without a number; a hung one meets the ceiling.
+    read -r -t 60 number <"$fifo" || true
+    rm -f "$fifo"
+    [ -n "$number" ] || { echo "${server[0]} named no display" >&2; return 1; }
+    export DISPLAY=:$number
+}
+
+# start_host GEOMETRY (e.g. 320x240+20+20): a plain X window on $DISPLAY that plays the host
+# program, opened with xev; sets host_id (the window's id in decimal, as the preview takes it)
+# and host_pid (kill it to destroy the window), which ends on exit.
+start_host() {
+    local events line
+    events=$(mktemp)
+    # xev names its window first thing; line-buffered so the name arrives at once.
+    stdbuf -oL xev -geometry "$1" -event structure >"$events" &
+    host_pid=$!
+    stop_at_exit "$host_pid"
+    for _ in $(seq 100); do grep -q '^Outer window' "$events" && break; sleep 0.1; done
+    line=$(grep -m1 '^Outer window' "$events" || true)
+    rm -f "$events"
+    line=$(sed -n 's/^Outer window is \(0x[0-9a-fA-F]*\).*/\1/p' <<<"$line")
+    [ -n "$line" ] || { echo "no host window from xev" >&2; return 1; }
+    host_id=$((line))
+}
