@@ -40,8 +40,11 @@ void CWave::addHeightsNear(qint64 firstStep, const double *distances, double *su
     double angles[block];
     for (int done = 0; done < count; done += block) {
         const int n = std::min(block, count - done);
+        // phaseAfter() for each step, the step counted in doubles so that the loop vectorises:
+        // the same values while steps stay below 2^53 (ages of running).
+        const double first = double(firstStep + done);
         for (int j = 0; j < n; ++j)
-            angles[j] = phaseAfter(firstStep + done + j) + distances[done + j];
+            angles[j] = (phase - (first + j) * omega) + distances[done + j];
         sinTable->addValuesNear(angles, sums + done, n);
     }
 }
