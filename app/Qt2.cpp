@@ -1,8 +1,7 @@
 #include "Qt2.h"
 
-#include "DevicePixels.h"
+#include "EmbeddedView.h"
 
-#include <QRect>
 #include <QTimer>
 
 Qt2::Qt2(const HWND &hostWindow, QWidget *parent)
@@ -10,31 +9,23 @@ Qt2::Qt2(const HWND &hostWindow, QWidget *parent)
 {
     setWindowFlags(Qt::FramelessWindowHint);
     this->hostWindow = hostWindow;
-    // winId() creates the native window now, so it can live inside the host before it is
-    // ever shown. Qt is not told: for Qt the preview stays a top-level window.
-    // A host that cannot take the preview in (one that names no window, or an InputOnly
-    // window) must not leave it on the desktop instead: it stays off screen, and the first
-    // tick ends it.
-    inHost = Platform::setParent(winId(), this->hostWindow);
-    // A destroyed host takes our window with it, and no frame may go to it after that (Mesa's
-    // software GL can crash swapping to a window that is gone): that end is not left to the tick.
-    if (!inHost)
-        setAttribute(Qt::WA_DontShowOnScreen);
-    else
-        Platform::watchWindow(this->hostWindow, this, [](const QSize &) {}, [this] { close(); });
-
     // The host's size is taken once; the host program keeps its preview area fixed.
-    // A handle that names no window has no size to give, and the first tick closes the
-    // preview anyway: until then it has the size the view would choose itself.
-    // The host measures in device pixels, the view in logical ones.
-    QRect rect;
-    const bool hostHasSize = Platform::clientRect(this->hostWindow, &rect);
-    move(0, 0);
-    resize(hostHasSize ? DevicePixels::toLogical(rect.size(), devicePixelRatioF()) : sizeHint());
+    // A host that cannot take the preview in (one that names no window, or an InputOnly
+    // window) must not leave it on the desktop instead: it stays off screen with the size the
+    // view would choose itself, and the first tick ends it.
+    inHost = EmbeddedView::embed(this, this->hostWindow);
+    if (!inHost) {
+        setAttribute(Qt::WA_DontShowOnScreen);
+        setGeometry(QRect(QPoint(0, 0), sizeHint()));
+    } else {
+        // A destroyed host takes our window with it, and no frame may go to it after that (Mesa's
+        // software GL can crash swapping to a window that is gone): that end is not left to the tick.
+        Platform::watchWindow(this->hostWindow, this, [](const QSize &) {}, [this] { close(); });
+    }
 
     QTimer *timer = new QTimer(this);
     connect(timer, SIGNAL(timeout()), this, SLOT(slotTimer()));
-    timer->start(1000);
+    timer->start(hostCheckInterval);
 }
 
 void Qt2::slotTimer()

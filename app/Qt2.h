@@ -12,6 +12,9 @@ class Qt2 : public QtVantrel
     Q_OBJECT
 
 public:
+    // Milliseconds between two looks at whether the host is still visible.
+    static constexpr int hostCheckInterval = 1000;
+
     explicit Qt2(const HWND &hostWindow, QWidget *parent = nullptr);
 
 private slots:

@@ -1,10 +1,9 @@
 #include "QtModule.h"
 
-#include "DevicePixels.h"
+#include "EmbeddedView.h"
 #include "FrameRateReadout.h"
 
 #include <QCoreApplication>
-#include <QRect>
 
 QtModule::QtModule(const HWND &hostWindow, const SaverMode::ModuleOptions &options, QWidget *parent)
     : QtVantrel(parent)
@@ -20,18 +19,13 @@ QtModule::QtModule(const HWND &hostWindow, const SaverMode::ModuleOptions &optio
     // Watched before its size is read, so that no change in between goes unseen. The quit is
     // queued: the host may go before the event loop runs, and a quit then would be lost.
     Platform::watchWindow(
-        this->hostWindow, this, [this](const QSize &size) { followHost(size); },
+        this->hostWindow, this, [this](const QSize &size) { EmbeddedView::fit(this, size); },
         [] {
             QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
         });
     // A host that cannot take the view in (an InputOnly window) counts as none: the view
     // would land on the desktop instead.
-    QRect rect;
-    hostFound = Platform::clientRect(this->hostWindow, &rect)
-                && Platform::setParent(winId(), this->hostWindow);
-    if (!hostFound)
-        return;
-    followHost(rect.size());
+    hostFound = EmbeddedView::embed(this, this->hostWindow);
 }
 
 QtModule::~QtModule() = default;
@@ -39,13 +33,6 @@ QtModule::~QtModule() = default;
 bool QtModule::hasHost() const
 {
     return hostFound;
-}
-
-void QtModule::followHost(const QSize &devicePixels)
-{
-    // Qt places what it takes for a top-level window by the root's coordinates, where the
-    // host may lie anywhere; the view belongs at the host's top-left corner.
-    setGeometry(QRect(QPoint(0, 0), DevicePixels::toLogical(devicePixels, devicePixelRatioF())));
 }
 
 void QtModule::paintGL()

@@ -31,8 +31,6 @@ protected:
     void paintGL() override;
 
 private:
-    void followHost(const QSize &devicePixels);
-
     HWND hostWindow;
     bool hostFound;
     // Null unless the readout was asked for.

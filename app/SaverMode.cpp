@@ -38,6 +38,18 @@ SaverMode::Kind SaverMode::fromArguments(const QStringList &arguments)
     return Preview;
 }
 
+quint32 SaverMode::previewWindow(const QStringList &arguments, QString *problem)
+{
+    problem->clear();
+    if (arguments.size() < 3) {
+        *problem = arguments.value(1) + QStringLiteral(" needs the handle of the window to draw in");
+        return 0;
+    }
+    // toInt gives 0 for whatever is not such a number; going through quint32 keeps negative
+    // numbers defined.
+    return quint32(arguments.at(2).toInt(nullptr, 10));
+}
+
 quint32 SaverMode::moduleWindow(const QStringList &arguments, const QString &environmentWindow,
                                 QString *problem)
 {

@@ -23,6 +23,12 @@ public:
     // `arguments` as QCoreApplication::arguments() gives them: the program's path first.
     static Kind fromArguments(const QStringList &arguments);
 
+    // Preview mode's window: the argument after the switch as a decimal integer within the
+    // signed 32-bit range, taken as its 32 bits (a handle written as a signed number keeps its bits).
+    // Anything else gives 0, a handle that names no window. Without that argument, 0 and a
+    // one-line `problem`; `problem` stays empty otherwise.
+    static quint32 previewWindow(const QStringList &arguments, QString *problem);
+
     // Module mode's window: the id after the last -window-id (or --window-id), else
     // `environmentWindow`, the daemon's $XSCREENSAVER_WINDOW, unless that is empty. 0 when
     // neither names a window. An id that cannot be a window's gives 0 and a one-line

@@ -7,27 +7,25 @@
 
 #include <QApplication>
 #include <QScreen>
-#include <QSharedPointer>
-#include <QVector>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
 // One saver window per screen, in screen order, each covering its screen.
-void showFullScreenWindows(QVector<QSharedPointer<Qt1>> &windows)
+void showFullScreenWindows(std::vector<std::unique_ptr<Qt1>> &windows)
 {
-    const QList<QScreen *> screens = QGuiApplication::screens();
-    const int n = screens.size();
-    windows.resize(n);
-    for (int i = 0; i < n; ++i) {
-        windows[i] = QSharedPointer<Qt1>(new Qt1);
-        const QRect screen = screens.at(i)->geometry();
-        windows[i]->move(screen.topLeft());
+    for (QScreen *screen : QGuiApplication::screens()) {
+        windows.emplace_back(new Qt1);
+        Qt1 *window = windows.back().get();
+        const QRect area = screen->geometry();
+        window->move(area.topLeft());
         // Without a window manager nobody carries out the full-screen request; a window
         // that already has its screen's size covers it either way.
-        windows[i]->resize(screen.size());
-        windows[i]->showFullScreen();
+        window->resize(area.size());
+        window->showFullScreen();
     }
 }
 
@@ -55,6 +53,13 @@ int answer(SaverMode::Kind kind)
     return 0;
 }
 
+// A command line the program cannot follow: the problem in one line, the usage, exit code 2.
+int refuse(const QString &problem)
+{
+    std::fprintf(stderr, "vantrel: %s\n%s", qPrintable(problem), usage);
+    return 2;
+}
+
 // The window handle type holds X window ids as well as Windows handles.
 HWND toHandle(quint32 number)
 {
@@ -79,10 +84,11 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     guard.release();
     const QStringList arguments = QCoreApplication::arguments();
-    QVector<QSharedPointer<Qt1>> fullScreenWindows;
-    QtDialogSettings *settingsDialog = nullptr;
-    Qt2 *preview = nullptr;
-    QtModule *module = nullptr;
+    // Each mode's window belongs to main, and goes before the application object.
+    std::vector<std::unique_ptr<Qt1>> fullScreenWindows;
+    std::unique_ptr<QtDialogSettings> settingsDialog;
+    std::unique_ptr<Qt2> preview;
+    std::unique_ptr<QtModule> module;
 
     const SaverMode::Kind kind = SaverMode::fromArguments(arguments);
     switch (kind) {
@@ -93,21 +99,17 @@ int main(int argc, char *argv[])
         showFullScreenWindows(fullScreenWindows);
         break;
     case SaverMode::Configuration:
-        settingsDialog = new QtDialogSettings;
+        settingsDialog.reset(new QtDialogSettings);
         settingsDialog->show();
         break;
     case SaverMode::Preview: {
         // Without a window to draw in there is nothing to show, and nothing would ever end
         // the event loop: say so and stop.
-        if (arguments.size() < 3) {
-            std::fprintf(stderr, "vantrel: %s needs the handle of the window to draw in\n%s",
-                         qPrintable(arguments.at(1)), usage);
-            return 2;
-        }
-        // Not a decimal number within 32 bits gives 0, a handle that names no window.
-        // Handles are 32-bit values; going through quint32 keeps negative numbers defined.
-        const int number = arguments.at(2).toInt(nullptr, 10);
-        preview = new Qt2(toHandle(quint32(number)));
+        QString problem;
+        const quint32 number = SaverMode::previewWindow(arguments, &problem);
+        if (!problem.isEmpty())
+            return refuse(problem);
+        preview.reset(new Qt2(toHandle(number)));
         preview->show();
         break;
     }
@@ -118,16 +120,13 @@ int main(int argc, char *argv[])
         SaverMode::ModuleOptions options;
         if (problem.isEmpty())
             SaverMode::moduleOptions(arguments, &options, &problem);
-        if (!problem.isEmpty()) {
-            std::fprintf(stderr, "vantrel: %s\n%s", qPrintable(problem), usage);
-            return 2;
-        }
+        if (!problem.isEmpty())
+            return refuse(problem);
         // The daemon ends its modules with SIGTERM; that is an ordinary end here.
         Platform::quitOnTerminationSignals();
-        module = new QtModule(number ? toHandle(number) : Platform::rootWindow(), options);
+        module.reset(new QtModule(number ? toHandle(number) : Platform::rootWindow(), options));
         if (!module->hasHost()) {
             std::fprintf(stderr, "vantrel: there is no window 0x%x to draw in\n", number);
-            delete module;
             return 1;
         }
         module->show();
@@ -136,11 +135,12 @@ int main(int argc, char *argv[])
     }
 
     const int result = app.exec();
-    // The dialog goes before any other window, while the application is still whole.
-    delete settingsDialog;
-    settingsDialog = nullptr;
-    delete preview;
-    delete module;
-    fullScreenWindows.clear();
+    // The dialog goes before any other window, while the application is still whole; the
+    // full-screen windows go in screen order.
+    settingsDialog.reset();
+    preview.reset();
+    module.reset();
+    for (std::unique_ptr<Qt1> &window : fullScreenWindows)
+        window.reset();
     return result;
 }

@@ -20,6 +20,10 @@ public:
     // Branch-free so that loops over many angles vectorise.
     double valueNear(double angle) const { return table.constData()[indexNear(scale * angle)]; }
 
+    // Adds valueNear(angles[j]) to sums[j] for j < count, several lookups at once where the
+    // processor can gather.
+    void addValuesNear(const double *angles, double *sums, int count) const;
+
     // Largest |angle| that valueNear() handles.
     double nearLimit() const { return 4.0e15 / scale; }
 
@@ -53,10 +57,11 @@ private:
         return int(r);
     }
 
+    // Floor-modulo of the truncated value equals the remainder rule above; the quotient may
+    // be off by one near a multiple, which the two corrections absorb. addValuesNear()'s
+    // vector form in CTable.cpp takes the same steps, so both pick the same samples.
     int indexNear(double scaled) const
     {
-        // Floor-modulo of the truncated value equals the remainder rule above; the quotient
-        // may be off by one near a multiple, which the two corrections absorb.
         const double m = std::trunc(scaled);
         double r = m - double(size) * std::floor(m * (1.0 / size));
         r = r < 0.0 ? r + size : r;

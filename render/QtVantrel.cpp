@@ -47,14 +47,21 @@ void QtVantrel::setFrameInterval(int milliseconds)
 QtVantrel::~QtVantrel()
 {
     saveSettings();
-    if (context())
-        disconnect(context(), nullptr, this, nullptr);
-    // The textures belong to our context: it must be current when they go.
-    if (isValid())
-        makeCurrent();
     sea.reset();
+    cleanup();
+}
+
+void QtVantrel::cleanup()
+{
+    // A view that was never drawn has no textures, and one whose context went has none left.
+    if (!seaTexture && !backTexture)
+        return;
+    // The textures belong to our context: it must be current when they go.
+    makeCurrent();
     seaTexture.reset();
     backTexture.reset();
+    doneCurrent();
+    disconnect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &QtVantrel::cleanup);
 }
 
 QSize QtVantrel::minimumSizeHint() const
@@ -84,12 +91,7 @@ void QtVantrel::initializeGL()
 
     // Textures belong to this context: when it goes (re-parenting makes a new one), they are
     // deleted with it current; deleting them later would reach into a context that no longer exists.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
-        makeCurrent();
-        backTexture.reset();
-        seaTexture.reset();
-        doneCurrent();
-    });
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &QtVantrel::cleanup);
 
     backTexture.reset(new QOpenGLTexture(QImage(QStringLiteral(":/VantrelBack.png")),
                                          QOpenGLTexture::GenerateMipMaps));

@@ -30,6 +30,8 @@ protected:
     void paintGL() override;
 
 private:
+    // Releases the textures with their context current: when the context ends and when the view goes.
+    void cleanup();
     void setupProjection();
     void setupCamera();
     void loadSettings();

@@ -1,6 +1,7 @@
 #include "IconPainter.h"
 
 #include "Noise.h"
+#include "Ramp.h"
 #include "Rgb.h"
 
 #include <algorithm>
@@ -9,17 +10,6 @@
 namespace {
 
 constexpr int Samples = 8; // per pixel side
-
-double clamp01(double v)
-{
-    return std::clamp(v, 0.0, 1.0);
-}
-
-double smoothstep(double e0, double e1, double x)
-{
-    const double t = clamp01((x - e0) / (e1 - e0));
-    return t * t * (3.0 - 2.0 * t);
-}
 
 struct Layout
 {
@@ -71,17 +61,17 @@ Rgb sample(const Layout &l, const Noise &noise, double dx, double y, double *alp
         // Orange band along the horizon, hottest under the sun.
         const double above = l.horizon - y;
         const double band = above <= l.glow ? 1.0 : std::exp(-(above - l.glow) / (0.6 * l.glow + 0.5));
-        const Rgb orange = Rgb::mix(Rgb(255, 168, 40), Rgb(255, 120, 30), clamp01(u));
+        const Rgb orange = Rgb::mix(Rgb(255, 168, 40), Rgb(255, 120, 30), Ramp::clamp01(u));
         c = Rgb::mix(c, orange, band * (l.detailed ? 0.95 : 1.0));
         if (l.detailed) {
             // A few thin clouds, dark against the sky and lit from below.
             const double n = noise.fbm(dx / (l.size * 0.22), y / (l.size * 0.025), 4);
-            const double cloud = smoothstep(0.15, 0.4, n) * smoothstep(0.25, 0.5, t) * (1.0 - smoothstep(0.8, 0.95, t));
-            c = Rgb::mix(c, Rgb::mix(Rgb(40, 30, 70), Rgb(255, 140, 80), smoothstep(0.55, 0.9, t)), 0.8 * cloud);
+            const double cloud = Ramp::smoothstep(0.15, 0.4, n) * Ramp::smoothstep(0.25, 0.5, t) * (1.0 - Ramp::smoothstep(0.8, 0.95, t));
+            c = Rgb::mix(c, Rgb::mix(Rgb(40, 30, 70), Rgb(255, 140, 80), Ramp::smoothstep(0.55, 0.9, t)), 0.8 * cloud);
         }
         // The sun, half set.
         const double r = std::sqrt(dx * dx + above * above);
-        c = Rgb::mix(c, Rgb(255, 238, 170), 1.0 - smoothstep(l.sun - 0.5, l.sun + 0.5, r));
+        c = Rgb::mix(c, Rgb(255, 238, 170), 1.0 - Ramp::smoothstep(l.sun - 0.5, l.sun + 0.5, r));
         if (l.detailed)
             c = Rgb::screen(c, Rgb(255, 200, 120) * (0.6 * std::exp(-r / (l.sun * 1.3))));
         return c;
@@ -90,12 +80,12 @@ Rgb sample(const Layout &l, const Noise &noise, double dx, double y, double *alp
     const double t = (y - l.horizon) / (l.bottom - l.horizon); // 0 horizon, 1 bottom
     Rgb c = Rgb::mix(Rgb(20, 140, 150), Rgb(6, 62, 92), std::sqrt(t));
     const double pathWidth = l.sun * (1.3 + 1.2 * t);
-    double path = 1.0 - smoothstep(pathWidth * 0.6, pathWidth, dx);
+    double path = 1.0 - Ramp::smoothstep(pathWidth * 0.6, pathWidth, dx);
     if (l.detailed) {
         // Broken into glittering ripples.
         const double ripple = noise.fbm(dx / (l.size * 0.10) + 11.0, y / (l.size * 0.011), 3);
-        path *= smoothstep(-0.25, 0.2, ripple);
-        const double sheen = smoothstep(0.35, 0.6, noise.fbm(dx / (l.size * 0.12), y / (l.size * 0.01) + 5.0, 3));
+        path *= Ramp::smoothstep(-0.25, 0.2, ripple);
+        const double sheen = Ramp::smoothstep(0.35, 0.6, noise.fbm(dx / (l.size * 0.12), y / (l.size * 0.01) + 5.0, 3));
         c = Rgb::mix(c, Rgb(60, 170, 175), 0.5 * sheen * (1.0 - t));
     } else {
         // Small sizes: alternate rows so the reflection reads as ripples.
@@ -106,7 +96,7 @@ Rgb sample(const Layout &l, const Noise &noise, double dx, double y, double *alp
     c = Rgb::mix(c, Rgb(255, 184, 72), path);
     // A bright line right at the horizon.
     if (y - l.horizon < 1.0)
-        c = Rgb::mix(c, Rgb(255, 150, 60), 0.45 * (1.0 - smoothstep(0.0, 0.9, u)) + 0.15);
+        c = Rgb::mix(c, Rgb(255, 150, 60), 0.45 * (1.0 - Ramp::smoothstep(0.0, 0.9, u)) + 0.15);
     return c;
 }
 

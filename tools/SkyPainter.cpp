@@ -1,6 +1,7 @@
 #include "SkyPainter.h"
 
 #include "Noise.h"
+#include "Ramp.h"
 #include "Rgb.h"
 
 #include <algorithm>
@@ -11,17 +12,6 @@ namespace {
 
 constexpr int Half = SkyPainter::Width / 2;
 constexpr int Horizon = SkyPainter::HorizonRow;
-
-double clamp01(double v)
-{
-    return std::clamp(v, 0.0, 1.0);
-}
-
-double smoothstep(double e0, double e1, double x)
-{
-    const double t = clamp01((x - e0) / (e1 - e0));
-    return t * t * (3.0 - 2.0 * t);
-}
 
 struct Stop
 {
@@ -36,7 +26,7 @@ Rgb ramp(const Stop *stops, int count, double t)
     for (int i = 1; i < count; ++i) {
         if (t <= stops[i].at) {
             const double k = (t - stops[i - 1].at) / (stops[i].at - stops[i - 1].at);
-            return Rgb::mix(stops[i - 1].colour, stops[i].colour, smoothstep(0.0, 1.0, k));
+            return Rgb::mix(stops[i - 1].colour, stops[i].colour, Ramp::smoothstep(0.0, 1.0, k));
         }
     }
     return stops[count - 1].colour;
@@ -144,9 +134,9 @@ QImage SkyPainter::paint()
             const double axis = std::min(Half - px, px);
             const double thin = std::exp(-(axis / 150.0) * (axis / 150.0));
             const double nh = warped(high, px / 380.0, py * squash / 75.0, 1.4);
-            highField.at(x, y) = smoothstep(0.0, 0.6, nh + coverHigh - 0.62 - 0.45 * thin);
+            highField.at(x, y) = Ramp::smoothstep(0.0, 0.6, nh + coverHigh - 0.62 - 0.45 * thin);
             const double nl = warped(low, px / 260.0 + 40.0, py * squash / 42.0, 1.4);
-            lowField.at(x, y) = smoothstep(0.0, 0.45, nl + coverLow - 0.62 - 0.3 * thin);
+            lowField.at(x, y) = Ramp::smoothstep(0.0, 0.45, nl + coverLow - 0.62 - 0.3 * thin);
         }
     }
 
@@ -173,7 +163,7 @@ QImage SkyPainter::paint()
                 const double dh = highField.get(x, y);
                 if (dh > 0.0) {
                     const double lit = transmittance(highField, x, y, 36, 0.09);
-                    const double warm = smoothstep(0.25, 0.75, t) * (0.45 + 0.55 * sunward);
+                    const double warm = Ramp::smoothstep(0.25, 0.75, t) * (0.45 + 0.55 * sunward);
                     const Rgb shade = Rgb::mix(Rgb(30, 44, 84), Rgb(58, 56, 96), t);
                     const Rgb light = Rgb::mix(Rgb(118, 142, 196), Rgb(238, 160, 140), warm);
                     const Rgb cloud = Rgb::mix(shade, light, 0.25 + 0.75 * lit);
@@ -184,7 +174,7 @@ QImage SkyPainter::paint()
                 const double dl = lowField.get(x, y);
                 if (dl > 0.0) {
                     const double lit = transmittance(lowField, x, y, 22, 0.16);
-                    const Rgb shade = Rgb::mix(Rgb(34, 28, 52), Rgb(70, 36, 46), smoothstep(0.65, 0.9, t));
+                    const Rgb shade = Rgb::mix(Rgb(34, 28, 52), Rgb(70, 36, 46), Ramp::smoothstep(0.65, 0.9, t));
                     const Rgb rim = Rgb::mix(Rgb(214, 104, 70), Rgb(255, 196, 110), sunward);
                     const Rgb cloud = Rgb::mix(shade, rim, lit * (0.55 + 0.45 * sunward));
                     c = Rgb::mix(c, cloud, dl);

@@ -1,6 +1,7 @@
 #include "WaterPainter.h"
 
 #include "Noise.h"
+#include "Ramp.h"
 #include "Random.h"
 #include "Rgb.h"
 
@@ -12,17 +13,6 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 constexpr int Margin = 2;
-
-double clamp01(double v)
-{
-    return std::clamp(v, 0.0, 1.0);
-}
-
-double smoothstep(double e0, double e1, double x)
-{
-    const double t = clamp01((x - e0) / (e1 - e0));
-    return t * t * (3.0 - 2.0 * t);
-}
 
 struct Wave
 {
@@ -157,17 +147,17 @@ QImage WaterPainter::paint()
             // thin and lit (slopes facing the sun, crests).
             const double facing = nx * lx + ny * ly + nz * lz;
             const double hn = (height.get(x, y) - mean) / sigma;
-            const double lift = smoothstep(-2.0, 2.5, hn);
+            const double lift = Ramp::smoothstep(-2.0, 2.5, hn);
             Rgb c = Rgb::mix(Rgb(4, 30, 76), Rgb(12, 88, 134), lift);
-            c = c * (0.3 + 0.95 * clamp01(facing));
+            c = c * (0.3 + 0.95 * Ramp::clamp01(facing));
 
             // Sky reflected by the surface; steeper facets see a paler sky.
             // Facets tipped towards the bright part of the sky catch more of it.
             const double rx0 = 2.0 * nz * nx, ry0 = 2.0 * nz * ny;
             const double towardsSun = (rx0 * lx + ry0 * ly) / std::sqrt(lx * lx + ly * ly);
             const double tilt = std::sqrt(nx * nx + ny * ny);
-            const double reflect = clamp01(0.04 + 1.6 * tilt * tilt) * (0.55 + 0.45 * smoothstep(-0.4, 0.6, towardsSun));
-            c = Rgb::mix(c, Rgb(92, 148, 206), clamp01(0.8 * reflect));
+            const double reflect = Ramp::clamp01(0.04 + 1.6 * tilt * tilt) * (0.55 + 0.45 * Ramp::smoothstep(-0.4, 0.6, towardsSun));
+            c = Rgb::mix(c, Rgb(92, 148, 206), Ramp::clamp01(0.8 * reflect));
 
             // Glints where a facet mirrors the sun towards the viewer.
             const double rx = 2.0 * nz * nx, ry = 2.0 * nz * ny, rz = 2.0 * nz * nz - 1.0;
@@ -180,16 +170,16 @@ QImage WaterPainter::paint()
             const double across = -px * wy + py * wx;
             const double streak = foamNoise.fbm(along / 120.0, across / 14.0, 5);
             const double cn = (crest.get(x, y) - cmean) / csigma;
-            const double cap = smoothstep(1.45, 2.4, cn + 0.9 * streak);
+            const double cap = Ramp::smoothstep(1.45, 2.4, cn + 0.9 * streak);
             const double lace = 1.0 - std::fabs(foamNoise.fbm(along / 40.0 + 2.0 * streak, across / 20.0, 4));
             // Whitecaps are patchy, full of holes, not solid blobs.
             const double patch = foamNoise.fbm(px / 7.0 + 2.0 * warpOf(foamNoise, px, py), py / 7.0, 3);
-            double foam = cap * smoothstep(-0.35, 0.15, patch);
+            double foam = cap * Ramp::smoothstep(-0.35, 0.15, patch);
             // Old foam lies in faint windrows along the wind.
-            foam = std::max(foam, 0.3 * smoothstep(0.8, 0.95, lace) * smoothstep(0.25, 0.6, streak) * smoothstep(-0.2, 0.3, patch));
-            foam = clamp01(foam * (0.8 + 0.4 * foamNoise.fbm(px / 6.0, py / 6.0, 2)));
+            foam = std::max(foam, 0.3 * Ramp::smoothstep(0.8, 0.95, lace) * Ramp::smoothstep(0.25, 0.6, streak) * Ramp::smoothstep(-0.2, 0.3, patch));
+            foam = Ramp::clamp01(foam * (0.8 + 0.4 * foamNoise.fbm(px / 6.0, py / 6.0, 2)));
             // Turquoise glow of bubbles just under the foam.
-            const double halo = smoothstep(0.0, 0.6, std::max(foam, 0.6 * smoothstep(1.0, 2.2, cn + 0.9 * streak)));
+            const double halo = Ramp::smoothstep(0.0, 0.6, std::max(foam, 0.6 * Ramp::smoothstep(1.0, 2.2, cn + 0.9 * streak)));
             c = Rgb::mix(c, Rgb(36, 120, 148), 0.45 * halo);
             c = Rgb::mix(c, Rgb(228, 238, 242), foam);
 

@@ -2,6 +2,7 @@
 // the test display and driven the way the system drives a screen saver: full screen with real
 // input, the settings dialog, and the preview inside a host window of another Windows program.
 // The cross build (scripts/windows.sh) is named by VANTREL_WINDOWS_BUILD.
+#include "Qt2.h"
 #include "ScenePicture.h"
 #include "WineSession.h"
 #include "XdoTool.h"
@@ -286,7 +287,7 @@ void tst_MainWine::preview()
     // off the screen (wine parks the drawable under a 1x1 window of its own), so the host's
     // magenta stays. On Windows, and for the same code on X11 (tst_qt2preview), it shows.
     // What wine does show: the preview stays there, a child at the host's size, running.
-    QTest::qWait(1500);
+    QTest::qWait(Qt2::hostCheckInterval * 3 / 2);
     QCOMPARE(host.children(), QStringList{expected});
     QCOMPARE(program->state(), QProcess::Running);
 

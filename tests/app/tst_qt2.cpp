@@ -150,7 +150,7 @@ void tst_Qt2::watchesOnceASecond()
     preview.reset(new Qt2(host));
     QList<QTimer *> watches;
     for (QTimer *timer : preview->findChildren<QTimer *>()) {
-        if (timer->interval() == 1000)
+        if (timer->interval() == Qt2::hostCheckInterval)
             watches << timer;
     }
     QCOMPARE(watches.size(), 1);
@@ -169,7 +169,7 @@ void tst_Qt2::keepsAnimatingWhileTheHostIsVisible()
     const QByteArray first = x->grab(host);
     QTRY_VERIFY(x->grab(host) != first);
 
-    QTest::qWait(2500);
+    QTest::qWait(Qt2::hostCheckInterval * 5 / 2);
     QVERIFY(preview->isVisible());
     const QByteArray later = x->grab(host);
     QTRY_VERIFY(x->grab(host) != later);
@@ -186,7 +186,7 @@ void tst_Qt2::closesWhenTheHostIsGone()
     const quint32 host = makeHost(QSize(240, 180), true);
     startPreview(host);
     // Past the first tick: a visible host keeps it open.
-    QTest::qWait(1200);
+    QTest::qWait(Qt2::hostCheckInterval + 200);
     QVERIFY(preview->isVisible());
 
     x->loseHost(host, outer, loss);
@@ -210,7 +210,7 @@ void tst_Qt2::keepsTheFirstSize()
 
     x->resize(host, later);
     // Across a tick of the watch.
-    QTest::qWait(1500);
+    QTest::qWait(Qt2::hostCheckInterval * 3 / 2);
     QVERIFY(preview->isVisible());
     QCOMPARE(preview->size(), first);
     QCOMPARE(x->geometryOf(own), QRect(QPoint(0, 0), first));

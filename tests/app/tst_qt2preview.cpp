@@ -1,4 +1,5 @@
 #include "HostedProgram.h"
+#include "Qt2.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -100,7 +101,7 @@ void tst_Qt2Preview::becomesAChildCoveringTheHost()
     QCOMPARE(x->parentOf(preview), host);
     QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), size));
     // Once the program has settled, it is still in the corner at the same size.
-    QTest::qWait(1500);
+    QTest::qWait(Qt2::hostCheckInterval * 3 / 2);
     QCOMPARE(x->parentOf(preview), host);
     QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), size));
     QCOMPARE(program->state(), QProcess::Running);
@@ -116,7 +117,7 @@ void tst_Qt2Preview::keepsAnimatingWhileTheHostIsVisible()
     const QByteArray first = x->grab(host);
     QTRY_VERIFY(x->grab(host) != first);
 
-    QTest::qWait(3000);
+    QTest::qWait(Qt2::hostCheckInterval * 3);
     QCOMPARE(program->state(), QProcess::Running);
     const QByteArray later = x->grab(host);
     QTRY_VERIFY(x->grab(host) != later);
@@ -133,7 +134,7 @@ void tst_Qt2Preview::endsWhenTheHostIsGone()
     const quint32 host = hosted->makeHost(QSize(240, 180));
     QVERIFY(startPreview(host));
     // Past a tick: the visible host keeps the program running.
-    QTest::qWait(1200);
+    QTest::qWait(Qt2::hostCheckInterval + 200);
     QCOMPARE(program->state(), QProcess::Running);
 
     x->loseHost(host, hosted->outer, loss);
@@ -150,12 +151,12 @@ void tst_Qt2Preview::keepsTheFirstSize()
     QVERIFY(preview);
 
     x->resize(host, QSize(600, 450));
-    QTest::qWait(1500);
+    QTest::qWait(Qt2::hostCheckInterval * 3 / 2);
     QCOMPARE(program->state(), QProcess::Running);
     QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), first));
 
     x->resize(host, QSize(120, 90));
-    QTest::qWait(1500);
+    QTest::qWait(Qt2::hostCheckInterval * 3 / 2);
     QCOMPARE(program->state(), QProcess::Running);
     QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), first));
     QCOMPARE(x->parentOf(preview), host);
@@ -209,7 +210,7 @@ void tst_Qt2Preview::ignoresInput()
     for (const QStringList &command : commands)
         QCOMPARE(HostedProgram::xdotool(command), QString());
 
-    QTest::qWait(1500);
+    QTest::qWait(Qt2::hostCheckInterval * 3 / 2);
     QCOMPARE(program->state(), QProcess::Running);
     QCOMPARE(x->parentOf(preview), host);
     QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), size));
@@ -236,7 +237,7 @@ void tst_Qt2Preview::handleThatNamesNoWindow()
     program->start();
     QVERIFY(program->waitForFinished(10000));
     // It shows until the first look at the host, a second after it was built.
-    QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= Qt2::hostCheckInterval * 9 / 10, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
 }
@@ -259,7 +260,7 @@ void tst_Qt2Preview::hostThatTakesNoDrawing()
         QTest::qWait(50);
     }
     QCOMPARE(program->state(), QProcess::NotRunning);
-    QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= Qt2::hostCheckInterval * 9 / 10, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
     QVERIFY(x->childrenOf(host).isEmpty());

@@ -9,6 +9,8 @@ class tst_SaverMode : public QObject
 private slots:
     void fromArguments_data();
     void fromArguments();
+    void previewWindow_data();
+    void previewWindow();
     void moduleWindow_data();
     void moduleWindow();
     void moduleOptions_data();
@@ -66,6 +68,35 @@ void tst_SaverMode::fromArguments()
     QFETCH(QStringList, arguments);
     QFETCH(int, mode);
     QCOMPARE(int(SaverMode::fromArguments(arguments)), mode);
+}
+
+void tst_SaverMode::previewWindow_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<quint32>("window");
+    QTest::addColumn<QString>("problem");
+    const QString exe = "/opt/Vantrel.scr";
+    QTest::newRow("/p 1234") << QStringList{exe, "/p", "1234"} << 1234u << "";
+    QTest::newRow("/P 99, more after") << QStringList{exe, "/P", "99", "--window-id", "5"} << 99u << "";
+    QTest::newRow("largest signed") << QStringList{exe, "/p", "2147483647"} << 2147483647u << "";
+    QTest::newRow("negative keeps its bits") << QStringList{exe, "/p", "-1"} << 0xffffffffu << "";
+    QTest::newRow("smallest signed") << QStringList{exe, "/p", "-2147483648"} << 0x80000000u << "";
+    QTest::newRow("trailing text") << QStringList{exe, "/p", "12ab"} << 0u << "";
+    QTest::newRow("beyond signed 32 bits") << QStringList{exe, "/p", "4294967295"} << 0u << "";
+    QTest::newRow("hex") << QStringList{exe, "/p", "0x1f"} << 0u << "";
+    QTest::newRow("empty") << QStringList{exe, "/p", ""} << 0u << "";
+    QTest::newRow("missing") << QStringList{exe, "/p"} << 0u << "/p needs the handle of the window to draw in";
+    QTest::newRow("missing after /x") << QStringList{exe, "/x"} << 0u << "/x needs the handle of the window to draw in";
+}
+
+void tst_SaverMode::previewWindow()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(quint32, window);
+    QFETCH(QString, problem);
+    QString said = "stale";
+    QCOMPARE(SaverMode::previewWindow(arguments, &said), window);
+    QCOMPARE(said, problem);
 }
 
 void tst_SaverMode::moduleWindow_data()
