@@ -155,6 +155,7 @@ void tst_Qt2Preview::endsWhenTheHostIsGone()
     // under way while the host went may still have seen it).
     qInfo("ended %lld ms after the host's loss", clock.elapsed());
     QVERIFY2(hosted->linesWith(lookedVisible) <= looksBefore + 1, hosted->said.constData());
+    QVERIFY2(hosted->linesWith("host gone") <= 1, hosted->said.constData());
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
 }
