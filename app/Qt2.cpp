@@ -2,7 +2,14 @@
 
 #include "EmbeddedView.h"
 
+#include <QLoggingCategory>
+#include <QRect>
 #include <QTimer>
+
+namespace {
+// Every look at the host, shown with QT_LOGGING_RULES="vantrel.preview.debug=true".
+Q_LOGGING_CATEGORY(lcPreview, "vantrel.preview", QtInfoMsg)
+} // namespace
 
 Qt2::Qt2(const HWND &hostWindow, QWidget *parent)
     : QtVantrel(parent)
@@ -31,6 +38,8 @@ Qt2::Qt2(const HWND &hostWindow, QWidget *parent)
 void Qt2::slotTimer()
 {
     // The host program hides its preview area (or goes away) when it no longer wants us.
-    if (!inHost || !Platform::isWindowVisible(hostWindow))
+    const bool hostVisible = inHost && Platform::isWindowVisible(hostWindow);
+    qCDebug(lcPreview, "host %s", hostVisible ? "visible" : "gone");
+    if (!hostVisible)
         close();
 }

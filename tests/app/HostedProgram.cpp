@@ -1,8 +1,15 @@
 #include "HostedProgram.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRect>
 #include <QTest>
+
+const QString HostedProgram::inputLogged =
+    QStringLiteral("qt.qpa.input.events.debug=true;qt.gui.shortcutmap.debug=true");
+const QByteArray HostedProgram::deliveredPress("XI2 mouse press");
+const QByteArray HostedProgram::deliveredMove("XI2 mouse motion");
+const QByteArray HostedProgram::deliveredKey("QShortcutMap::nextState(");
 
 HostedProgram::HostedProgram(const QString &program)
 {
@@ -42,6 +49,41 @@ quint32 HostedProgram::windowIn(quint32 host)
     qWarning("no window of the program in the host; it said: %s",
              process.readAllStandardError().constData());
     return 0;
+}
+
+int HostedProgram::linesWith(const QByteArray &text)
+{
+    // What the pipe holds by now, not only what the event loop has read of it.
+    if (process.state() == QProcess::Running)
+        process.waitForReadyRead(0);
+    said += process.readAllStandardError();
+    return int(said.count(text));
+}
+
+bool HostedProgram::deliver(const QStringList &command, const QByteArray &delivered, int events)
+{
+    const int expected = linesWith(delivered) + events;
+    if (!xdotool(command).isEmpty())
+        return false;
+    const QDeadlineTimer deadline(30000);
+    while (linesWith(delivered) < expected) {
+        if (deadline.hasExpired() || process.state() != QProcess::Running)
+            return false;
+        QTest::qWait(20);
+    }
+    return linesWith(delivered) == expected;
+}
+
+bool HostedProgram::drawsOn(quint32 host)
+{
+    const QByteArray shown = x.grab(host);
+    const QDeadlineTimer deadline(30000);
+    while (x.grab(host) == shown) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
 }
 
 QString HostedProgram::xdotool(const QStringList &arguments)

@@ -22,10 +22,26 @@ public:
     quint32 windowIn(quint32 host);
     // Runs xdotool; its output, or what went wrong.
     static QString xdotool(const QStringList &arguments);
+    // Lines that the program has written to its standard error so far with `text` in them;
+    // what it wrote is kept in `said`.
+    int linesWith(const QByteArray &text);
+
+    // QT_LOGGING_RULES under which the toolkit in the program notes the input it hands to the
+    // program's window: a line with one of the texts below for each press, move or key.
+    static const QString inputLogged;
+    static const QByteArray deliveredPress;
+    static const QByteArray deliveredMove;
+    static const QByteArray deliveredKey;
+    // Runs one xdotool command and waits until the program has noted `events` more lines with
+    // `delivered`; false if it does not.
+    bool deliver(const QStringList &command, const QByteArray &delivered, int events);
+    // Waits until `host` shows a picture other than the present one: the program drew on.
+    bool drawsOn(quint32 host);
 
     XcbClient x;
     QProcess process;
     quint32 outer = 0;
+    QByteArray said;
 };
 
 #endif // HOSTEDPROGRAM_H

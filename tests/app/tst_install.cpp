@@ -9,6 +9,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <unistd.h>
+
 class tst_Install : public QObject
 {
     Q_OBJECT
@@ -99,13 +101,18 @@ void tst_Install::programAndLink()
     QVERIFY(module.isFile() && module.isExecutable() && !module.isSymLink());
     const QFileInfo link(prefix.filePath("bin/vantrel"));
     QVERIFY(link.isSymLink());
-    // Relative, so that it holds wherever the tree is unpacked.
-    QCOMPARE(QFile::symLinkTarget(link.filePath()), module.canonicalFilePath());
-    QVERIFY(QFileInfo(QDir(prefix.filePath("bin")).filePath(QFile(link.filePath()).symLinkTarget())).exists());
-    // The very program that was built.
+    // Relative, so that it holds wherever the tree is unpacked: the link as written, and where
+    // it leads from bin/.
+    char target[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(link.filePath()).constData(), target, sizeof target);
+    QVERIFY(length > 0 && size_t(length) < sizeof target);
+    const QString written = QFile::decodeName(QByteArray(target, int(length)));
+    QVERIFY2(QDir::isRelativePath(written), qPrintable(written));
+    QCOMPARE(QFileInfo(QDir(prefix.filePath("bin")).filePath(written)).canonicalFilePath(), module.canonicalFilePath());
+    // The very program that was built, byte for byte.
     QFile built(VANTREL_EXECUTABLE), installed(module.filePath());
     QVERIFY(built.open(QIODevice::ReadOnly) && installed.open(QIODevice::ReadOnly));
-    QCOMPARE(installed.size(), built.size());
+    QVERIFY(installed.readAll() == built.readAll());
 }
 
 void tst_Install::xscreensaverConfig()

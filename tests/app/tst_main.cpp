@@ -1,5 +1,6 @@
 // The real program in child processes: full-screen mode on one screen, on two screens, and
 // under a window manager; real input through the X server ends it.
+#include "ScenePicture.h"
 #include "XServer.h"
 
 #include <QtTest>
@@ -90,6 +91,24 @@ QProcessEnvironment movesLogged()
     return env;
 }
 
+// Waits until the screen has shown `count` pictures after the present one; false if it
+// stops changing first.
+bool newFrames(int count)
+{
+    QImage frame = ScenePicture::grabScreen();
+    for (int shown = 0; shown < count; ++shown) {
+        const QDeadlineTimer deadline(30000);
+        QImage next;
+        while ((next = ScenePicture::grabScreen()) == frame) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(20);
+        }
+        frame = next;
+    }
+    return true;
+}
+
 // Runs the program in `env` to its end, which it must reach by itself.
 bool runToEnd(QProcess &saver, const QProcessEnvironment &env, const QStringList &arguments)
 {
@@ -141,7 +160,11 @@ void tst_Main::fullScreen()
     // In device pixels, whatever the scale: the whole screen, no margin, nothing beyond it.
     const QString expected = QString("%1x%2+0+0").arg(screen.width()).arg(screen.height());
     QCOMPARE(waitForWindows(display, saver.process.processId(), {expected}), QStringList{expected});
-    QTest::qWait(500); // a few frames
+    // A few frames: the scene over the whole screen, then a later frame that differs.
+    QString wrong;
+    QTRY_VERIFY2_WITH_TIMEOUT((wrong = ScenePicture::seaBands(ScenePicture::grabScreen())).isEmpty(),
+                              qPrintable(wrong), 30000);
+    QVERIFY(newFrames(2));
     QCOMPARE(saver.process.state(), QProcess::Running);
 
     if (ending == Movement) {
@@ -153,8 +176,8 @@ void tst_Main::fullScreen()
             xdotool(display, {"mousemove", "--sync", QString::number(at.x() + 7 * move), QString::number(at.y())});
             QTRY_COMPARE_WITH_TIMEOUT(saver.linesWith(deliveredMove), move, 30000);
             if (move == 11) {
-                // Eleven moves are absorbed: the window stays.
-                QTest::qWait(300);
+                // Eleven moves are absorbed: the window stays, and draws on after the eleventh.
+                QVERIFY(newFrames(2));
                 QCOMPARE(saver.process.state(), QProcess::Running);
                 QCOMPARE(windowsOf(display, saver.process.processId()), QStringList{expected});
             }

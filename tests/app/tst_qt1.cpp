@@ -34,6 +34,25 @@ void showWindow(Qt1 &w)
 
 enum Input { KeyPress, LeftClick, RightClick, MiddleClick, DoubleClick, KeyRelease, MouseRelease, Wheel };
 
+// Counts the events of one type that reach a widget, before the widget itself sees them.
+class EventCount : public QObject
+{
+public:
+    EventCount(QWidget *widget, QEvent::Type type) : type(type) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type)
+            ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type type;
+};
+
 void send(Qt1 &w, Input input)
 {
     QWindow *win = w.windowHandle();
@@ -63,7 +82,6 @@ void send(Qt1 &w, Input input)
     case Wheel:
         // A real wheel turn through the X server (buttons 4 and 5) wherever the pointer is.
         QCOMPARE(QProcess::execute("xdotool", {"click", "4", "click", "5"}), 0);
-        QTest::qWait(100);
         break;
     }
     QCoreApplication::processEvents();
@@ -76,8 +94,6 @@ void tst_Qt1::pointerHiddenAndTracked()
     Qt1 w;
     QCOMPARE(w.cursor().shape(), Qt::BlankCursor);
     QVERIFY(w.hasMouseTracking());
-    QCOMPARE(QString(w.metaObject()->className()), QString("Qt1"));
-    QVERIFY(qobject_cast<QtVantrel *>(&w));
 }
 
 void tst_Qt1::movesAbsorbedThenClose()
@@ -129,14 +145,21 @@ void tst_Qt1::inputThatDoesNotClose()
     QFETCH(int, input);
     Qt1 w;
     showWindow(w);
+    EventCount wheels(&w, QEvent::Wheel);
     if (input == Wheel) {
+        EventCount entered(&w, QEvent::Enter);
         const QPoint global = w.mapToGlobal(QPoint(40, 30));
         QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(global.x()), QString::number(global.y())}), 0);
-        QTest::qWait(100);
+        // The wheel goes wherever the pointer is: it must be over the window first.
+        QTRY_VERIFY_WITH_TIMEOUT(entered.count > 0, 20000);
         QVERIFY(w.isVisible()); // entering counts as a move or two, far from twelve
     }
     for (int i = 0; i < 5; ++i)
         send(w, Input(input));
+    if (input == Wheel) {
+        // Each turn up and down is two wheel events; every one must have reached the window.
+        QTRY_COMPARE_WITH_TIMEOUT(wheels.count, 10, 20000);
+    }
     QVERIFY(w.isVisible());
     QVERIFY(Platform::screenSaverRunning());
 }

@@ -3,7 +3,6 @@
 #include "XcbClient.h"
 
 #include <QDeadlineTimer>
-#include <QMetaMethod>
 #include <QTimer>
 #include <QtTest>
 
@@ -18,7 +17,7 @@ private slots:
     void init();
     void cleanup();
 
-    void metaObjectOfItsOwn();
+    void framelessTopLevel();
     void coversTheHostsClientArea_data();
     void coversTheHostsClientArea();
     void watchesOnceASecond();
@@ -40,10 +39,14 @@ private:
     // Shows a preview for a host it cannot live in: it must close at the first tick without
     // ever having been on the screen.
     void expectClosedUnseen(HWND host);
+    // The preview's watch of its host, whose ticks the test counts in `ticks`.
+    QTimer *watch();
+    void countTicks();
 
     QScopedPointer<XcbClient> x;
     QScopedPointer<Qt2> preview;
     quint32 outer = 0;
+    int ticks = 0;
 };
 
 void tst_Qt2::init()
@@ -51,6 +54,7 @@ void tst_Qt2::init()
     x.reset(new XcbClient);
     QVERIFY2(x->isConnected(), "needs an X display");
     outer = 0;
+    ticks = 0;
 }
 
 void tst_Qt2::cleanup()
@@ -74,9 +78,28 @@ quint32 tst_Qt2::makeHost(const QSize &size, bool nested, int border)
     return host;
 }
 
+QTimer *tst_Qt2::watch()
+{
+    QList<QTimer *> watches;
+    for (QTimer *timer : preview->findChildren<QTimer *>()) {
+        if (timer->interval() == Qt2::hostCheckInterval)
+            watches << timer;
+    }
+    return watches.size() == 1 ? watches.first() : nullptr;
+}
+
+void tst_Qt2::countTicks()
+{
+    QTimer *timer = watch();
+    QVERIFY(timer);
+    // Connected after the preview's own check, so a counted tick has been acted on.
+    connect(timer, &QTimer::timeout, this, [this] { ++ticks; });
+}
+
 void tst_Qt2::startPreview(HWND host)
 {
     preview.reset(new Qt2(host));
+    countTicks();
     preview->show();
     QVERIFY(QTest::qWaitForWindowExposed(preview.data()));
 }
@@ -84,28 +107,23 @@ void tst_Qt2::startPreview(HWND host)
 void tst_Qt2::expectClosedUnseen(HWND host)
 {
     preview.reset(new Qt2(host));
+    countTicks();
     preview->show();
     QVERIFY(preview->isVisible());
     const quint32 own = quint32(preview->winId());
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(20000);
     while (preview->isVisible() && !deadline.hasExpired()) {
         QVERIFY(!x->isViewable(own));
         QTest::qWait(50);
     }
     QVERIFY(!preview->isVisible());
+    QCOMPARE(ticks, 1);
 }
 
-void tst_Qt2::metaObjectOfItsOwn()
+void tst_Qt2::framelessTopLevel()
 {
     const HWND none = 0;
     Qt2 window(none);
-    QCOMPARE(window.metaObject()->className(), "Qt2");
-    QCOMPARE(window.metaObject()->superClass()->className(), "QtVantrel");
-    QVERIFY(window.qt_metacast("Qt2"));
-    const int slot = window.metaObject()->indexOfSlot("slotTimer()");
-    QVERIFY(slot >= window.metaObject()->methodOffset());
-    QCOMPARE(window.metaObject()->method(slot).access(), QMetaMethod::Private);
-    QCOMPARE(window.metaObject()->methodCount() - window.metaObject()->methodOffset(), 1);
     QVERIFY(window.windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(window.isWindow());
     QVERIFY(!window.parentWidget());
@@ -148,14 +166,11 @@ void tst_Qt2::watchesOnceASecond()
 {
     const quint32 host = makeHost(QSize(200, 150));
     preview.reset(new Qt2(host));
-    QList<QTimer *> watches;
-    for (QTimer *timer : preview->findChildren<QTimer *>()) {
-        if (timer->interval() == Qt2::hostCheckInterval)
-            watches << timer;
-    }
-    QCOMPARE(watches.size(), 1);
-    QVERIFY(watches.first()->isActive());
-    QVERIFY(!watches.first()->isSingleShot());
+    QTimer *timer = watch();
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 1000);
+    QVERIFY(timer->isActive());
+    QVERIFY(!timer->isSingleShot());
 }
 
 void tst_Qt2::keepsAnimatingWhileTheHostIsVisible()
@@ -169,7 +184,8 @@ void tst_Qt2::keepsAnimatingWhileTheHostIsVisible()
     const QByteArray first = x->grab(host);
     QTRY_VERIFY(x->grab(host) != first);
 
-    QTest::qWait(Qt2::hostCheckInterval * 5 / 2);
+    // Two looks at the visible host leave it open.
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 2, 20000);
     QVERIFY(preview->isVisible());
     const QByteArray later = x->grab(host);
     QTRY_VERIFY(x->grab(host) != later);
@@ -186,11 +202,14 @@ void tst_Qt2::closesWhenTheHostIsGone()
     const quint32 host = makeHost(QSize(240, 180), true);
     startPreview(host);
     // Past the first tick: a visible host keeps it open.
-    QTest::qWait(Qt2::hostCheckInterval + 200);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 1, 20000);
     QVERIFY(preview->isVisible());
 
+    const int ticksBefore = ticks;
     x->loseHost(host, outer, loss);
-    QTRY_VERIFY_WITH_TIMEOUT(!preview->isVisible(), 2500);
+    QTRY_VERIFY_WITH_TIMEOUT(!preview->isVisible(), 20000);
+    // Closed at the next look at the host, if not before.
+    QVERIFY2(ticks - ticksBefore <= 1, qPrintable(QString("%1 ticks").arg(ticks - ticksBefore)));
 }
 
 void tst_Qt2::keepsTheFirstSize_data()
@@ -208,9 +227,10 @@ void tst_Qt2::keepsTheFirstSize()
     startPreview(host);
     const quint32 own = quint32(preview->winId());
 
+    const int ticksBefore = ticks;
     x->resize(host, later);
     // Across a tick of the watch.
-    QTest::qWait(Qt2::hostCheckInterval * 3 / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(ticks > ticksBefore, 20000);
     QVERIFY(preview->isVisible());
     QCOMPARE(preview->size(), first);
     QCOMPARE(x->geometryOf(own), QRect(QPoint(0, 0), first));

@@ -43,6 +43,12 @@ private:
     QProcess *program = nullptr;
 };
 
+namespace {
+// What the program notes at each look at a host it finds visible, with the logging that
+// startPreview() switches on.
+const QByteArray lookedVisible("host visible");
+} // namespace
+
 void tst_Qt2Preview::initTestCase()
 {
     QVERIFY2(XcbClient().isConnected(), "needs an X display");
@@ -68,6 +74,8 @@ quint32 tst_Qt2Preview::startPreview(quint32 host, const QString &scale, const Q
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
     if (!platform.isEmpty())
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    // Its looks at the host, and the input that the toolkit hands to its window.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), "vantrel.preview.debug=true;" + HostedProgram::inputLogged);
     program->setProcessEnvironment(env);
     program->setArguments(QStringList() << QStringLiteral("/p") << QString::number(host));
     program->start();
@@ -101,7 +109,7 @@ void tst_Qt2Preview::becomesAChildCoveringTheHost()
     QCOMPARE(x->parentOf(preview), host);
     QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), size));
     // Once the program has settled, it is still in the corner at the same size.
-    QTest::qWait(Qt2::hostCheckInterval * 3 / 2);
+    QTRY_VERIFY_WITH_TIMEOUT(hosted->linesWith(lookedVisible) >= 1, 30000);
     QCOMPARE(x->parentOf(preview), host);
     QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), size));
     QCOMPARE(program->state(), QProcess::Running);
@@ -117,7 +125,8 @@ void tst_Qt2Preview::keepsAnimatingWhileTheHostIsVisible()
     const QByteArray first = x->grab(host);
     QTRY_VERIFY(x->grab(host) != first);
 
-    QTest::qWait(Qt2::hostCheckInterval * 3);
+    // Looks at the visible host leave it running.
+    QTRY_VERIFY_WITH_TIMEOUT(hosted->linesWith(lookedVisible) >= 3, 30000);
     QCOMPARE(program->state(), QProcess::Running);
     const QByteArray later = x->grab(host);
     QTRY_VERIFY(x->grab(host) != later);
@@ -134,11 +143,20 @@ void tst_Qt2Preview::endsWhenTheHostIsGone()
     const quint32 host = hosted->makeHost(QSize(240, 180));
     QVERIFY(startPreview(host));
     // Past a tick: the visible host keeps the program running.
-    QTest::qWait(Qt2::hostCheckInterval + 200);
+    QTRY_VERIFY_WITH_TIMEOUT(hosted->linesWith(lookedVisible) >= 1, 30000);
     QCOMPARE(program->state(), QProcess::Running);
 
+    const int looksBefore = hosted->linesWith(lookedVisible);
+    QElapsedTimer clock;
+    clock.start();
     x->loseHost(host, hosted->outer, loss);
-    QVERIFY(program->waitForFinished(2500));
+    QVERIFY(program->waitForFinished(30000));
+    // Promised: about a second. A busy machine's timers run late, so the time is noted, and
+    // what is held is the promise's cause: the first look after the loss ends it (a look
+    // under way while the host went may still have seen it).
+    qInfo("ended %lld ms after the host's loss", clock.elapsed());
+    QVERIFY2(hosted->linesWith(lookedVisible) <= looksBefore + 1, hosted->said.constData());
+    QVERIFY2(hosted->linesWith("host gone") <= 1, hosted->said.constData());
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
 }
@@ -150,45 +168,50 @@ void tst_Qt2Preview::keepsTheFirstSize()
     const quint32 preview = startPreview(host);
     QVERIFY(preview);
 
-    x->resize(host, QSize(600, 450));
-    QTest::qWait(Qt2::hostCheckInterval * 3 / 2);
-    QCOMPARE(program->state(), QProcess::Running);
-    QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), first));
-
-    x->resize(host, QSize(120, 90));
-    QTest::qWait(Qt2::hostCheckInterval * 3 / 2);
-    QCOMPARE(program->state(), QProcess::Running);
-    QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), first));
+    // Each size is kept across looks at the host: the second look after the change began
+    // after it, whatever the first had seen.
+    for (const QSize later : {QSize(600, 450), QSize(120, 90)}) {
+        x->resize(host, later);
+        const int looks = hosted->linesWith(lookedVisible);
+        QTRY_VERIFY_WITH_TIMEOUT(hosted->linesWith(lookedVisible) >= looks + 2, 30000);
+        QCOMPARE(program->state(), QProcess::Running);
+        QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), first));
+    }
     QCOMPARE(x->parentOf(preview), host);
 }
 
 void tst_Qt2Preview::ignoresInput_data()
 {
-    // Each entry is one xdotool command, run with the pointer over the preview's middle.
+    // Each entry is one xdotool command, run with the pointer over the preview's middle, and
+    // how many events it hands to the window, each noted in a line with `delivered`.
     QTest::addColumn<QList<QStringList>>("commands");
+    QTest::addColumn<QVector<int>>("events");
+    QTest::addColumn<QByteArray>("delivered");
 
     QList<QStringList> clicks;
     clicks << (QStringList() << "click" << "1") << (QStringList() << "click" << "3")
            << (QStringList() << "click" << "2") << (QStringList() << "click" << "--repeat"
                                                                   << "2" << "1");
-    QTest::newRow("clicks") << clicks;
+    QTest::newRow("clicks") << clicks << (QVector<int>() << 1 << 1 << 1 << 2) << HostedProgram::deliveredPress;
 
     QList<QStringList> keys;
     keys << (QStringList() << "key" << "a") << (QStringList() << "key" << "Escape")
          << (QStringList() << "key" << "space") << (QStringList() << "key" << "Return");
-    QTest::newRow("keys") << keys;
+    QTest::newRow("keys") << keys << (QVector<int>() << 1 << 1 << 1 << 1) << HostedProgram::deliveredKey;
 
     // More moves than the full-screen saver absorbs before it ends.
     QList<QStringList> moves;
     for (int i = 0; i < 20; ++i)
         moves << (QStringList() << "mousemove_relative" << "--sync" << "--"
                                 << QString::number(i % 2 ? -3 : 4) << QString::number(2));
-    QTest::newRow("mouse movement") << moves;
+    QTest::newRow("mouse movement") << moves << QVector<int>(moves.size(), 1) << HostedProgram::deliveredMove;
 }
 
 void tst_Qt2Preview::ignoresInput()
 {
     QFETCH(QList<QStringList>, commands);
+    QFETCH(QVector<int>, events);
+    QFETCH(QByteArray, delivered);
     const QSize size(320, 240);
     const quint32 host = hosted->makeHost(size);
     const quint32 preview = startPreview(host);
@@ -207,10 +230,15 @@ void tst_Qt2Preview::ignoresInput()
              QString());
     QCOMPARE(HostedProgram::xdotool(QStringList() << "getwindowfocus"), QString::number(preview));
 
-    for (const QStringList &command : commands)
-        QCOMPARE(HostedProgram::xdotool(command), QString());
+    // One command at a time, each until the window has been handed what it sent: events
+    // that arrive together may reach it as one.
+    for (int i = 0; i < commands.size(); ++i)
+        QVERIFY2(hosted->deliver(commands.at(i), delivered, events.at(i)), qPrintable(commands.at(i).join(' ')));
 
-    QTest::qWait(Qt2::hostCheckInterval * 3 / 2);
+    // Handed all of it, it goes on: new frames, and the looks at the host after them.
+    QVERIFY(hosted->drawsOn(host));
+    const int looks = hosted->linesWith(lookedVisible);
+    QTRY_VERIFY_WITH_TIMEOUT(hosted->linesWith(lookedVisible) >= looks + 1, 30000);
     QCOMPARE(program->state(), QProcess::Running);
     QCOMPARE(x->parentOf(preview), host);
     QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), size));
