@@ -35,11 +35,12 @@ private slots:
 private:
     // A mapped top-level host of `size` at (100, 100), inside `outer` when asked for.
     quint32 makeHost(const QSize &size, bool nested = false, int border = 0);
-    // Shows a preview for `host` and waits until the server has it inside the host.
-    void startPreview(HWND host);
+    // Shows a preview for `host` and waits until the server has it inside the host; false
+    // when it never shows.
+    bool startPreview(HWND host);
     // Shows a preview for a host it cannot live in: it must close at the first tick without
-    // ever having been on the screen.
-    void expectClosedUnseen(HWND host);
+    // ever having been on the screen. Empty when it did, else what it did instead.
+    QString expectClosedUnseen(HWND host);
 
     QScopedPointer<XcbClient> x;
     QScopedPointer<Qt2> preview;
@@ -74,25 +75,27 @@ quint32 tst_Qt2::makeHost(const QSize &size, bool nested, int border)
     return host;
 }
 
-void tst_Qt2::startPreview(HWND host)
+bool tst_Qt2::startPreview(HWND host)
 {
     preview.reset(new Qt2(host));
     preview->show();
-    QVERIFY(QTest::qWaitForWindowExposed(preview.data()));
+    return QTest::qWaitForWindowExposed(preview.data());
 }
 
-void tst_Qt2::expectClosedUnseen(HWND host)
+QString tst_Qt2::expectClosedUnseen(HWND host)
 {
     preview.reset(new Qt2(host));
     preview->show();
-    QVERIFY(preview->isVisible());
+    if (!preview->isVisible())
+        return QStringLiteral("not shown at all");
     const quint32 own = quint32(preview->winId());
     QDeadlineTimer deadline(10000);
     while (preview->isVisible() && !deadline.hasExpired()) {
-        QVERIFY(!x->isViewable(own));
+        if (x->isViewable(own))
+            return QStringLiteral("seen on the screen");
         QTest::qWait(50);
     }
-    QVERIFY(!preview->isVisible());
+    return preview->isVisible() ? QStringLiteral("still open") : QString();
 }
 
 void tst_Qt2::metaObjectOfItsOwn()
@@ -129,7 +132,7 @@ void tst_Qt2::coversTheHostsClientArea()
     QFETCH(int, border);
 
     const quint32 host = makeHost(size, nested, border);
-    startPreview(host);
+    QVERIFY(startPreview(host));
     const quint32 own = quint32(preview->winId());
 
     QCOMPARE(x->parentOf(own), host);
@@ -164,7 +167,7 @@ void tst_Qt2::keepsAnimatingWhileTheHostIsVisible()
     // The host alone, in its own background colour.
     const QByteArray empty = x->grab(host);
     QVERIFY(!empty.isEmpty());
-    startPreview(host);
+    QVERIFY(startPreview(host));
     QTRY_VERIFY(x->grab(host) != empty);
     const QByteArray first = x->grab(host);
     QTRY_VERIFY(x->grab(host) != first);
@@ -184,7 +187,7 @@ void tst_Qt2::closesWhenTheHostIsGone()
 {
     QFETCH(int, loss);
     const quint32 host = makeHost(QSize(240, 180), true);
-    startPreview(host);
+    QVERIFY(startPreview(host));
     // Past the first tick: a visible host keeps it open.
     QTest::qWait(1200);
     QVERIFY(preview->isVisible());
@@ -205,7 +208,7 @@ void tst_Qt2::keepsTheFirstSize()
     QFETCH(QSize, later);
     const QSize first(300, 200);
     const quint32 host = makeHost(first);
-    startPreview(host);
+    QVERIFY(startPreview(host));
     const quint32 own = quint32(preview->winId());
 
     x->resize(host, later);
@@ -239,7 +242,8 @@ void tst_Qt2::handleThatNamesNoWindow()
     if (kind == 3)
         handle = 0xffffffffu;
 
-    expectClosedUnseen(handle);
+    const QString problem = expectClosedUnseen(handle);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(preview->size(), preview->sizeHint());
 }
 
@@ -248,14 +252,15 @@ void tst_Qt2::hostThatTakesNoDrawing()
     const quint32 host = x->createInputOnlyWindow(x->root(), QRect(100, 100, 320, 240));
     x->map(host);
     QVERIFY(Platform::isWindowVisible(host));
-    expectClosedUnseen(host);
+    const QString problem = expectClosedUnseen(host);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(x->childrenOf(host).isEmpty());
 }
 
 void tst_Qt2::leavesTheSystemAndCursorAlone()
 {
     const quint32 host = makeHost(QSize(200, 150));
-    startPreview(host);
+    QVERIFY(startPreview(host));
     QVERIFY(!Platform::screenSaverRunning());
     QVERIFY(!preview->testAttribute(Qt::WA_SetCursor));
     QVERIFY(!preview->hasMouseTracking());

@@ -1,4 +1,5 @@
 #include "HostedProgram.h"
+#include "XdoTool.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -196,18 +197,18 @@ void tst_Qt2Preview::ignoresInput()
     // The host sits at (200 + 30, 150 + 30) on the screen; aim at the preview's middle.
     const QPoint middle = QPoint(230, 180) + QPoint(size.width() / 2, size.height() / 2);
     // From elsewhere first: a synced move to where the pointer already is would wait in vain.
-    QCOMPARE(HostedProgram::xdotool(QStringList() << "mousemove" << "0" << "0"), QString());
-    QCOMPARE(HostedProgram::xdotool(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
+    QCOMPARE(XdoTool::call(QStringList() << "mousemove" << "0" << "0"), QString());
+    QCOMPARE(XdoTool::call(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
                                    << QString::number(middle.y())),
              QString());
     // The events go to the preview: it is under the pointer and has the keyboard.
     QCOMPARE(x->childUnderPointer(host), preview);
-    QCOMPARE(HostedProgram::xdotool(QStringList() << "windowfocus" << "--sync" << QString::number(preview)),
+    QCOMPARE(XdoTool::call(QStringList() << "windowfocus" << "--sync" << QString::number(preview)),
              QString());
-    QCOMPARE(HostedProgram::xdotool(QStringList() << "getwindowfocus"), QString::number(preview));
+    QCOMPARE(XdoTool::call(QStringList() << "getwindowfocus"), QString::number(preview));
 
     for (const QStringList &command : commands)
-        QCOMPARE(HostedProgram::xdotool(command), QString());
+        QCOMPARE(XdoTool::call(command), QString());
 
     QTest::qWait(1500);
     QCOMPARE(program->state(), QProcess::Running);
@@ -253,7 +254,7 @@ void tst_Qt2Preview::hostThatTakesNoDrawing()
     program->start();
     QVERIFY(program->waitForStarted(10000));
     while (program->state() == QProcess::Running && clock.elapsed() < 20000) {
-        const QString shown = HostedProgram::xdotool(QStringList() << "search" << "--onlyvisible" << "--pid"
+        const QString shown = XdoTool::call(QStringList() << "search" << "--onlyvisible" << "--pid"
                                                     << QString::number(program->processId()));
         QVERIFY2(shown.isEmpty() || shown.startsWith("failed"), qPrintable(shown));
         QTest::qWait(50);

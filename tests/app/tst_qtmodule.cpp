@@ -1,4 +1,5 @@
 #include "HostedProgram.h"
+#include "XdoTool.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -190,15 +191,15 @@ void tst_QtModule::outlivesHidingAndInput()
 
     // The host sits at (200 + 30, 150 + 30) on the screen; aim at the view's middle.
     const QPoint middle = QPoint(230, 180) + QPoint(size.width() / 2, size.height() / 2);
-    QCOMPARE(HostedProgram::xdotool(QStringList() << "mousemove" << "0" << "0"), QString());
-    QCOMPARE(HostedProgram::xdotool(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
+    QCOMPARE(XdoTool::call(QStringList() << "mousemove" << "0" << "0"), QString());
+    QCOMPARE(XdoTool::call(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
                                    << QString::number(middle.y())),
              QString());
     QCOMPARE(x->childUnderPointer(host), view);
-    QCOMPARE(HostedProgram::xdotool(QStringList() << "windowfocus" << "--sync" << QString::number(view)), QString());
-    QCOMPARE(HostedProgram::xdotool(QStringList() << "click" << "1" << "key" << "Escape" << "space"), QString());
+    QCOMPARE(XdoTool::call(QStringList() << "windowfocus" << "--sync" << QString::number(view)), QString());
+    QCOMPARE(XdoTool::call(QStringList() << "click" << "1" << "key" << "Escape" << "space"), QString());
     for (int i = 0; i < 20; ++i)
-        QCOMPARE(HostedProgram::xdotool(QStringList() << "mousemove_relative" << "--sync" << "--"
+        QCOMPARE(XdoTool::call(QStringList() << "mousemove_relative" << "--sync" << "--"
                                        << QString::number(i % 2 ? -3 : 4) << "2"),
                  QString());
 

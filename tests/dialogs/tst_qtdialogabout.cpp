@@ -1,3 +1,4 @@
+#include "DialogEnding.h"
 #include "QtDialogAbout.h"
 #include "QtDialogSettings.h"
 #include "TitleBarFlags.h"
@@ -35,7 +36,8 @@ class tst_QtDialogAbout : public QObject
 
 private:
     static QLabel *label(QtDialogAbout &dialog, int row);
-    static void showActive(QtDialogAbout &dialog);
+    // False when the dialog never became the active window.
+    static bool showActive(QtDialogAbout &dialog);
 
     QTemporaryDir dataHome;
 
@@ -73,12 +75,13 @@ void tst_QtDialogAbout::initTestCase()
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
 }
 
-void tst_QtDialogAbout::showActive(QtDialogAbout &dialog)
+bool tst_QtDialogAbout::showActive(QtDialogAbout &dialog)
 {
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        return false;
     dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    return QTest::qWaitForWindowActive(&dialog);
 }
 
 void tst_QtDialogAbout::titleBarHasNoButtons_data()
@@ -258,7 +261,7 @@ void tst_QtDialogAbout::clickedLinkReachesDesktopOnlyForPublication()
     UrlCatcher desktop({QString(), QStringLiteral("file"), QStringLiteral("mailto"), QStringLiteral("http"),
                         QStringLiteral("https")});
     QtDialogAbout dialog;
-    showActive(dialog);
+    QVERIFY(showActive(dialog));
     QLabel *line = label(dialog, row);
     QVERIFY(line);
     QSignalSpy activations(line, SIGNAL(linkActivated(QString)));
@@ -291,7 +294,7 @@ void tst_QtDialogAbout::linksReachableByTab()
     UrlCatcher desktop({QString(), QStringLiteral("file"), QStringLiteral("mailto"), QStringLiteral("http"),
                         QStringLiteral("https")});
     QtDialogAbout dialog;
-    showActive(dialog);
+    QVERIFY(showActive(dialog));
     QLabel *line = label(dialog, row);
     QVERIFY(line);
     QSignalSpy activated(line, SIGNAL(linkActivated(QString)));
@@ -316,9 +319,7 @@ void tst_QtDialogAbout::linksReachableByTab()
 
 void tst_QtDialogAbout::execEndsRejected_data()
 {
-    QTest::addColumn<bool>("useOk");
-    QTest::newRow("OK clicked") << true;
-    QTest::newRow("Escape pressed") << false;
+    DialogEnding::addRows();
 }
 
 void tst_QtDialogAbout::execEndsRejected()
@@ -331,17 +332,11 @@ void tst_QtDialogAbout::execEndsRejected()
              QApplication::style()->standardIcon(QStyle::SP_DialogOkButton).pixmap(16).toImage());
     bool wasModal = false;
     bool gaveUp = false;
+    bool ended = false;
     QTimer::singleShot(0, [&]() {
         const bool exposed = QTest::qWaitForWindowExposed(&dialog);
         wasModal = exposed && QApplication::activeModalWidget() == &dialog;
-        if (useOk) {
-            QTest::mouseClick(ok, Qt::LeftButton);
-        } else {
-            dialog.activateWindow();
-            (void)QTest::qWaitForWindowActive(&dialog);
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog,
-                            Qt::Key_Escape);
-        }
+        ended = DialogEnding::end(dialog, ok, useOk);
         // Should neither close it, the test must still end (and fail below).
         QTimer::singleShot(60000, &dialog, [&]() {
             gaveUp = true;
@@ -351,6 +346,7 @@ void tst_QtDialogAbout::execEndsRejected()
     dialog.setResult(QDialog::Accepted);
     const int result = dialog.exec();
     QVERIFY(wasModal);
+    QVERIFY(ended);
     QVERIFY(!gaveUp);
     QCOMPARE(result, int(QDialog::Rejected));
 }

@@ -5,17 +5,8 @@
 #include <QTest>
 
 HostedProgram::HostedProgram(const QString &program)
+    : ChildProgram(program)
 {
-    process.setProgram(program);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-}
-
-HostedProgram::~HostedProgram()
-{
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
 }
 
 quint32 HostedProgram::makeHost(const QSize &size)
@@ -42,13 +33,4 @@ quint32 HostedProgram::windowIn(quint32 host)
     qWarning("no window of the program in the host; it said: %s",
              process.readAllStandardError().constData());
     return 0;
-}
-
-QString HostedProgram::xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
-        return QStringLiteral("failed: ") + QString::fromLocal8Bit(tool.readAllStandardError());
-    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
 }
