@@ -1,3 +1,4 @@
+#include "ChildProgram.h"
 #include "DialogEnding.h"
 #include "QtDialogAbout.h"
 #include "QtDialogSettings.h"
@@ -13,7 +14,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -27,6 +27,9 @@ namespace {
 
 const QString publicationTitle = QStringLiteral("How the Vantrel sea is made");
 const QString contactAddress = QStringLiteral("vantrel@example.org");
+// Whatever a link in the box could hand to the desktop.
+const QStringList everyScheme{QString(), QStringLiteral("file"), QStringLiteral("mailto"), QStringLiteral("http"),
+                              QStringLiteral("https")};
 
 } // namespace
 
@@ -116,16 +119,12 @@ void tst_QtDialogAbout::titleFollowsProgramFileName()
     QVERIFY(QFile::copy(QStringLiteral(VANTREL_EXECUTABLE), copy));
     QVERIFY(QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner));
 
-    QProcess saver;
-    saver.setWorkingDirectory(dir.path());
-    saver.start(copy, QStringList());
-    QVERIFY(saver.waitForStarted(30000));
-    const qulonglong settings = XdoTool::waitForWindow(saver.processId(), QStringLiteral("^Settings$"), 30000);
-    if (!settings) {
-        saver.kill();
-        saver.waitForFinished();
-        QFAIL("the settings dialog did not appear");
-    }
+    ChildProgram saver(copy);
+    saver.process.setWorkingDirectory(dir.path());
+    saver.start({});
+    QVERIFY(saver.process.waitForStarted(30000));
+    const qulonglong settings = XdoTool::waitForWindow(saver.process.processId(), QStringLiteral("^Settings$"), 30000);
+    QVERIFY2(settings, "the settings dialog did not appear");
 
     // Where the About button sits: the same dialog built here, with the same toolkit.
     QtDialogSettings twin;
@@ -142,26 +141,19 @@ void tst_QtDialogAbout::titleFollowsProgramFileName()
     twin.hide();
 
     QVERIFY(XdoTool::click(settings, aboutCentre));
-    const qulonglong aboutWindow = XdoTool::waitForWindow(saver.processId(), QStringLiteral("^About"), 30000);
+    const qulonglong aboutWindow = XdoTool::waitForWindow(saver.process.processId(), QStringLiteral("^About"), 30000);
     QString title;
     if (aboutWindow) {
-        QProcess name;
-        name.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(aboutWindow)});
-        name.waitForFinished(30000);
-        title = QString::fromUtf8(name.readAllStandardOutput()).trimmed();
+        title = XdoTool::call({QStringLiteral("getwindowname"), QString::number(aboutWindow)});
         XdoTool::key(aboutWindow, QStringLiteral("Escape"));
         // The next key must reach Settings, not the About box still closing.
-        QTRY_COMPARE_WITH_TIMEOUT(XdoTool::findWindow(saver.processId(), QStringLiteral("^About")), 0ull, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(XdoTool::findWindow(saver.process.processId(), QStringLiteral("^About")), 0ull, 30000);
     }
     XdoTool::key(settings, QStringLiteral("Escape"));
-    const bool ended = saver.waitForFinished(30000);
-    if (!ended) {
-        saver.kill();
-        saver.waitForFinished();
-    }
+    const bool ended = saver.process.waitForFinished(30000);
     QCOMPARE(title, QStringLiteral("About My"));
     QVERIFY(ended);
-    QCOMPARE(saver.exitCode(), 0);
+    QCOMPARE(saver.process.exitCode(), 0);
 }
 
 void tst_QtDialogAbout::labelsSayWhatTheyShould_data()
@@ -258,8 +250,7 @@ void tst_QtDialogAbout::clickedLinkReachesDesktopOnlyForPublication()
     QFETCH(int, row);
     QFETCH(QStringList, activated);
     QFETCH(QList<QUrl>, opened);
-    UrlCatcher desktop({QString(), QStringLiteral("file"), QStringLiteral("mailto"), QStringLiteral("http"),
-                        QStringLiteral("https")});
+    UrlCatcher desktop(everyScheme);
     QtDialogAbout dialog;
     QVERIFY(showActive(dialog));
     QLabel *line = label(dialog, row);
@@ -291,8 +282,7 @@ void tst_QtDialogAbout::linksReachableByTab()
     QFETCH(int, row);
     QFETCH(int, signalled);
     QFETCH(int, opened);
-    UrlCatcher desktop({QString(), QStringLiteral("file"), QStringLiteral("mailto"), QStringLiteral("http"),
-                        QStringLiteral("https")});
+    UrlCatcher desktop(everyScheme);
     QtDialogAbout dialog;
     QVERIFY(showActive(dialog));
     QLabel *line = label(dialog, row);
