@@ -303,7 +303,7 @@ void tst_Main::exitCodes()
     XServer x;
     QVERIFY(x.start({"Xvfb", "-screen", "0", "640x480x24"}));
     QProcess saver;
-    QVERIFY(runToEnd(saver, displayEnvironment(display ? x.name : unservedDisplay()), arguments));
+    QVERIFY(runToEnd(saver, XServer::environmentOf(display ? x.name : unservedDisplay()), arguments));
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     const QString errors = QString::fromLocal8Bit(saver.readAllStandardError());
     QVERIFY2(saver.exitCode() == status, qPrintable(QString("exit %1: %2").arg(saver.exitCode()).arg(errors)));

@@ -55,10 +55,8 @@ private slots:
     void authorIsBold();
     void linesAreCentred();
     void sizeIsFixed();
-    void clickedLinkReachesDesktopOnlyForPublication_data();
-    void clickedLinkReachesDesktopOnlyForPublication();
-    void linksReachableByTab_data();
-    void linksReachableByTab();
+    void linkReachesDesktopOnlyForPublication_data();
+    void linkReachesDesktopOnlyForPublication();
     void execEndsRejected_data();
     void execEndsRejected();
     void publicationPageShipsWithProgram();
@@ -232,8 +230,9 @@ void tst_QtDialogAbout::sizeIsFixed()
     QCOMPARE(dialog.size(), before);
 }
 
-void tst_QtDialogAbout::clickedLinkReachesDesktopOnlyForPublication_data()
+void tst_QtDialogAbout::linkReachesDesktopOnlyForPublication_data()
 {
+    QTest::addColumn<bool>("byKeys"); // Tab onto the link and Return, else a click
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("activated");
     QTest::addColumn<QList<QUrl>>("opened");
@@ -241,12 +240,17 @@ void tst_QtDialogAbout::clickedLinkReachesDesktopOnlyForPublication_data()
     // written out into the user's data folder.
     const QString page = dataHome.path() + QStringLiteral("/Vantrel/sea/index.html");
     // A label that opens its links itself hands them to the desktop instead of signalling.
-    QTest::newRow("publication") << 1 << QStringList() << QList<QUrl>{QUrl::fromLocalFile(page)};
-    QTest::newRow("contact") << 2 << QStringList{contactAddress} << QList<QUrl>();
+    for (const bool byKeys : {false, true}) {
+        const QString way = byKeys ? QStringLiteral("Tab and Return, ") : QStringLiteral("click, ");
+        QTest::newRow(qPrintable(way + "publication"))
+            << byKeys << 1 << QStringList() << QList<QUrl>{QUrl::fromLocalFile(page)};
+        QTest::newRow(qPrintable(way + "contact")) << byKeys << 2 << QStringList{contactAddress} << QList<QUrl>();
+    }
 }
 
-void tst_QtDialogAbout::clickedLinkReachesDesktopOnlyForPublication()
+void tst_QtDialogAbout::linkReachesDesktopOnlyForPublication()
 {
+    QFETCH(bool, byKeys);
     QFETCH(int, row);
     QFETCH(QStringList, activated);
     QFETCH(QList<QUrl>, opened);
@@ -256,9 +260,24 @@ void tst_QtDialogAbout::clickedLinkReachesDesktopOnlyForPublication()
     QLabel *line = label(dialog, row);
     QVERIFY(line);
     QSignalSpy activations(line, SIGNAL(linkActivated(QString)));
-    // The whole text is the link; its middle is on it.
-    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, line->rect().center());
-    // Either way the click landed on a link: it was opened or it was signalled.
+    if (byKeys) {
+        QPushButton *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        ok->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ok));
+        // Tab round the dialog until the label has the focus; every stop is a real key press.
+        for (int presses = 0; presses < 10 && QApplication::focusWidget() != line; ++presses)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(line));
+        // The label has the focus; the next Tab moves onto its link, which Return activates.
+        QTest::keyClick(line, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(line));
+        QVERIFY(line->hasSelectedText());
+        QTest::keyClick(line, Qt::Key_Return);
+    } else {
+        // The whole text is the link; its middle is on it.
+        QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, line->rect().center());
+    }
+    // Either way the input landed on a link: it was opened or it was signalled.
     QTRY_COMPARE(activations.count() + desktop.urls.size(), 1);
     QTest::qWait(200);
     QStringList seen;
@@ -266,44 +285,6 @@ void tst_QtDialogAbout::clickedLinkReachesDesktopOnlyForPublication()
         seen << arguments.first().toString();
     QCOMPARE(seen, activated);
     QCOMPARE(desktop.urls, opened);
-}
-
-void tst_QtDialogAbout::linksReachableByTab_data()
-{
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("signalled");
-    QTest::addColumn<int>("opened");
-    QTest::newRow("publication") << 1 << 0 << 1;
-    QTest::newRow("contact") << 2 << 1 << 0;
-}
-
-void tst_QtDialogAbout::linksReachableByTab()
-{
-    QFETCH(int, row);
-    QFETCH(int, signalled);
-    QFETCH(int, opened);
-    UrlCatcher desktop(everyScheme);
-    QtDialogAbout dialog;
-    QVERIFY(showActive(dialog));
-    QLabel *line = label(dialog, row);
-    QVERIFY(line);
-    QSignalSpy activated(line, SIGNAL(linkActivated(QString)));
-    QPushButton *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
-    ok->setFocus(Qt::OtherFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ok));
-    // Tab round the dialog until the label has the focus; every stop is a real key press.
-    for (int presses = 0; presses < 10 && QApplication::focusWidget() != line; ++presses)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(line));
-    // The label has the focus; the next Tab moves onto its link, which Return activates.
-    QTest::keyClick(line, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(line));
-    QVERIFY(line->hasSelectedText());
-    QTest::keyClick(line, Qt::Key_Return);
-    QTRY_COMPARE(activated.count() + desktop.urls.size(), 1);
-    QTest::qWait(200);
-    QCOMPARE(activated.count(), signalled);
-    QCOMPARE(desktop.urls.size(), opened);
     QVERIFY(dialog.isVisible());
 }
 
