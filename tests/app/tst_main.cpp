@@ -1,7 +1,9 @@
 // The real program in child processes: full-screen mode on one screen, on two screens, and
 // under a window manager; real input through the X server ends it.
+#include "ChildProgram.h"
 #include "ScenePicture.h"
 #include "XServer.h"
+#include "XdoTool.h"
 
 #include <QtTest>
 #include <QDeadlineTimer>
@@ -10,7 +12,6 @@
 #include <QScopedPointer>
 #include <QScreen>
 
-#include <cstdio>
 
 class tst_Main : public QObject
 {
@@ -40,44 +41,31 @@ void endBy(const QString &display, Ending ending, const QPoint &at)
     const QString y = QString::number(at.y());
     switch (ending) {
     case Click:
-        xdotool(display, {"mousemove", x, y, "click", "1"});
+        XdoTool::call({"mousemove", x, y, "click", "1"}, display);
         break;
     case Key:
-        xdotool(display, {"mousemove", x, y, "key", "space"});
+        XdoTool::call({"mousemove", x, y, "key", "space"}, display);
         break;
     case Movement: // one move at a time, watched by the test itself
         break;
     }
 }
 
-struct Saver
+// The real program, its standard error kept for the test.
+struct Saver : ChildProgram
 {
-    QProcess process;
-    QByteArray errors;
+    Saver()
+        : ChildProgram(QStringLiteral(VANTREL_EXECUTABLE))
+    {
+        process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        keepErrors();
+    }
     void start(const QString &display, const QStringList &arguments,
                const QProcessEnvironment &extra = QProcessEnvironment())
     {
-        QProcessEnvironment env = displayEnvironment(display);
-        for (const QString &name : extra.keys())
-            env.insert(name, extra.value(name));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        // Kept for the test to read, and passed on as before, for the log of a failure.
-        QObject::connect(&process, &QProcess::readyReadStandardError, [this]() {
-            const QByteArray chunk = process.readAllStandardError();
-            errors += chunk;
-            std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stderr);
-        });
-        process.start(VANTREL_EXECUTABLE, arguments);
+        ChildProgram::start(arguments, extra, display);
     }
-    int linesWith(const QByteArray &text) const { return errors.count(text); }
-    ~Saver()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
+    int linesWith(const QByteArray &text) const { return errors().count(text); }
 };
 
 // The toolkit in the saver notes every pointer motion it hands to its window; each such line
@@ -150,7 +138,7 @@ void tst_Main::fullScreen()
     const QString display = qEnvironmentVariable("DISPLAY");
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // Away from where the moves go, so that each of them really moves the pointer.
-    xdotool(display, {"mousemove", "0", "0"});
+    XdoTool::call({"mousemove", "0", "0"}, display);
     Saver saver;
     QProcessEnvironment extra = ending == Movement ? movesLogged() : QProcessEnvironment();
     if (!scale.isEmpty())
@@ -159,7 +147,7 @@ void tst_Main::fullScreen()
     QVERIFY(saver.process.waitForStarted());
     // In device pixels, whatever the scale: the whole screen, no margin, nothing beyond it.
     const QString expected = QString("%1x%2+0+0").arg(screen.width()).arg(screen.height());
-    QCOMPARE(waitForWindows(display, saver.process.processId(), {expected}), QStringList{expected});
+    QCOMPARE(XdoTool::waitForWindows(saver.process.processId(), {expected}, display), QStringList{expected});
     // A few frames: the scene over the whole screen, then a later frame that differs.
     QString wrong;
     QTRY_VERIFY2_WITH_TIMEOUT((wrong = ScenePicture::seaBands(ScenePicture::grabScreen())).isEmpty(),
@@ -173,13 +161,13 @@ void tst_Main::fullScreen()
         const QPoint at = screen.center();
         for (int move = 1; move <= 12; ++move) {
             QCOMPARE(saver.process.state(), QProcess::Running);
-            xdotool(display, {"mousemove", "--sync", QString::number(at.x() + 7 * move), QString::number(at.y())});
+            XdoTool::call({"mousemove", "--sync", QString::number(at.x() + 7 * move), QString::number(at.y())}, display);
             QTRY_COMPARE_WITH_TIMEOUT(saver.linesWith(deliveredMove), move, 30000);
             if (move == 11) {
                 // Eleven moves are absorbed: the window stays, and draws on after the eleventh.
                 QVERIFY(newFrames(2));
                 QCOMPARE(saver.process.state(), QProcess::Running);
-                QCOMPARE(windowsOf(display, saver.process.processId()), QStringList{expected});
+                QCOMPARE(XdoTool::windowsOf(saver.process.processId(), display), QStringList{expected});
             }
         }
     } else {
@@ -214,7 +202,7 @@ void tst_Main::twoScreens()
 #else
     const QStringList screens{"640x480+800+0", "800x600+0+0"};
 #endif
-    QCOMPARE(waitForWindows(x.name, saver.process.processId(), screens), screens);
+    QCOMPARE(XdoTool::waitForWindows(saver.process.processId(), screens, x.name), screens);
     endBy(x.name, Click, clickAt);
     QVERIFY(saver.process.waitForFinished(10000));
     QCOMPARE(saver.process.exitStatus(), QProcess::NormalExit);
@@ -229,7 +217,7 @@ void tst_Main::underWindowManager()
     Saver saver;
     saver.start(x.name, {"/s"});
     QVERIFY(saver.process.waitForStarted());
-    QCOMPARE(waitForWindows(x.name, saver.process.processId(), {"1280x800+0+0"}), QStringList{"1280x800+0+0"});
+    QCOMPARE(XdoTool::waitForWindows(saver.process.processId(), {"1280x800+0+0"}, x.name), QStringList{"1280x800+0+0"});
     endBy(x.name, Key, QPoint(640, 400));
     QVERIFY(saver.process.waitForFinished(10000));
     QCOMPARE(saver.process.exitCode(), 0);
@@ -338,7 +326,7 @@ void tst_Main::exitCodes()
     XServer x;
     QVERIFY(x.start({"Xvfb", "-screen", "0", "640x480x24"}));
     QProcess saver;
-    QVERIFY(runToEnd(saver, displayEnvironment(display ? x.name : unservedDisplay()), arguments));
+    QVERIFY(runToEnd(saver, XServer::environmentOf(display ? x.name : unservedDisplay()), arguments));
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     const QString errors = QString::fromLocal8Bit(saver.readAllStandardError());
     QVERIFY2(saver.exitCode() == status, qPrintable(QString("exit %1: %2").arg(saver.exitCode()).arg(errors)));

@@ -2,6 +2,7 @@
 // the test display and driven the way the system drives a screen saver: full screen with real
 // input, the settings dialog, and the preview inside a host window of another Windows program.
 // The cross build (scripts/windows.sh) is named by VANTREL_WINDOWS_BUILD.
+#include "ChildProgram.h"
 #include "Qt2.h"
 #include "ScenePicture.h"
 #include "WineSession.h"
@@ -46,48 +47,34 @@ private:
 
 namespace {
 
-// Reads one line of a child's output, waiting up to `timeoutMs`; null when none comes.
-QString readLine(QProcess &process, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!process.canReadLine()) {
-        if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
-            return QString();
-        process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
-    }
-    return QString::fromLocal8Bit(process.readLine()).trimmed();
-}
-
 enum Ending { Click, Key, Movement };
 enum HostLoss { HideHost, HideOuter, DestroyHost, DestroyOuter };
 
 } // namespace
 
 // The Windows host program (vantrel-winhost): an outer window with the host as its child.
-class WinHost
+class WinHost : public ChildProgram
 {
 public:
-    WinHost(const QString &wine, const QProcessEnvironment &environment, const QString &program)
+    WinHost(const WineSession &session, const QString &program)
+        : ChildProgram(session.wine)
+        , session(session)
+        , program(program)
     {
-        process.setProcessEnvironment(environment);
-        process.setProgram(wine);
-        arguments << program;
     }
-    ~WinHost()
+    ~WinHost() override
     {
         if (process.state() != QProcess::NotRunning) {
             process.write("quit\n");
-            if (!process.waitForFinished(10000))
-                process.kill();
-            process.waitForFinished(5000);
+            process.waitForFinished(10000);
         }
     }
 
     bool start(const QSize &size)
     {
-        process.setArguments(arguments + QStringList{"host", QString::number(size.width()), QString::number(size.height())});
-        process.start();
-        const QStringList words = readLine(process, 60000).split(' ');
+        ChildProgram::start({program, "host", QString::number(size.width()), QString::number(size.height())},
+                            session.environment);
+        const QStringList words = readLine(60000).split(' ');
         if (words.size() != 3)
             return false;
         handle = words[0];
@@ -100,7 +87,7 @@ public:
     {
         process.write("children\n");
         QStringList lines;
-        for (QString line = readLine(process); !line.isNull() && line != "end"; line = readLine(process))
+        for (QString line = readLine(); !line.isNull() && line != "end"; line = readLine())
             lines << line;
         return lines;
     }
@@ -108,11 +95,11 @@ public:
     QString command(const QString &line)
     {
         process.write(line.toLocal8Bit() + '\n');
-        return readLine(process);
+        return readLine();
     }
 
-    QProcess process;
-    QStringList arguments;
+    const WineSession &session;
+    const QString program;
     QString handle;
     QRect client;
 };
@@ -274,7 +261,7 @@ void tst_MainWine::preview()
 {
     QFETCH(QSize, size);
     QFETCH(int, loss);
-    WinHost host(session->wine, session->environment, buildDir + "/tests/app/vantrel-winhost.exe");
+    WinHost host(*session, buildDir + "/tests/app/vantrel-winhost.exe");
     QVERIFY(host.start(size));
     QTRY_COMPARE_WITH_TIMEOUT(ScenePicture::pixelsOf(ScenePicture::grabScreen(host.client), 0xff00ff), size.width() * size.height(), 30000);
 
@@ -314,7 +301,7 @@ void tst_MainWine::handleThatNamesNoWindow()
 {
     QFETCH(QString, handle);
     if (handle.isEmpty()) {
-        WinHost host(session->wine, session->environment, buildDir + "/tests/app/vantrel-winhost.exe");
+        WinHost host(*session, buildDir + "/tests/app/vantrel-winhost.exe");
         QVERIFY(host.start(QSize(100, 100)));
         QCOMPARE(host.command("destroy outer"), QString("ok"));
         handle = host.handle;

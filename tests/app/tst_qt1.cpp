@@ -1,10 +1,10 @@
 #include "Platform.h"
 #include "Qt1.h"
+#include "XdoTool.h"
 
 #include <QtTest>
 #include <QEventLoop>
 #include <QTimer>
-#include <QProcess>
 
 class tst_Qt1 : public QObject
 {
@@ -24,12 +24,14 @@ private slots:
 
 namespace {
 
-void showWindow(Qt1 &w)
+// False when the window never showed.
+bool showWindow(Qt1 &w)
 {
     w.setGeometry(100, 100, 160, 120);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const bool exposed = QTest::qWaitForWindowExposed(&w);
     QCoreApplication::processEvents();
+    return exposed;
 }
 
 enum Input { KeyPress, LeftClick, RightClick, MiddleClick, DoubleClick, KeyRelease, MouseRelease, Wheel };
@@ -53,7 +55,8 @@ private:
     QEvent::Type type;
 };
 
-void send(Qt1 &w, Input input)
+// False when the input could not be sent.
+bool send(Qt1 &w, Input input)
 {
     QWindow *win = w.windowHandle();
     const QPoint at(40, 30);
@@ -81,10 +84,12 @@ void send(Qt1 &w, Input input)
         break;
     case Wheel:
         // A real wheel turn through the X server (buttons 4 and 5) wherever the pointer is.
-        QCOMPARE(QProcess::execute("xdotool", {"click", "4", "click", "5"}), 0);
+        if (!XdoTool::run({"click", "4", "click", "5"}))
+            return false;
         break;
     }
     QCoreApplication::processEvents();
+    return true;
 }
 
 } // namespace
@@ -99,7 +104,7 @@ void tst_Qt1::pointerHiddenAndTracked()
 void tst_Qt1::movesAbsorbedThenClose()
 {
     Qt1 w;
-    showWindow(w);
+    QVERIFY(showWindow(w));
     QWindow *win = w.windowHandle();
     for (int i = 0; i < 11; ++i) {
         QTest::mouseMove(win, QPoint(10 + i, 10 + i));
@@ -125,9 +130,9 @@ void tst_Qt1::inputThatCloses()
 {
     QFETCH(int, input);
     Qt1 w;
-    showWindow(w);
+    QVERIFY(showWindow(w));
     QVERIFY(Platform::screenSaverRunning());
-    send(w, Input(input));
+    QVERIFY(send(w, Input(input)));
     QVERIFY(!w.isVisible());
     QVERIFY(!Platform::screenSaverRunning());
 }
@@ -144,18 +149,18 @@ void tst_Qt1::inputThatDoesNotClose()
 {
     QFETCH(int, input);
     Qt1 w;
-    showWindow(w);
+    QVERIFY(showWindow(w));
     EventCount wheels(&w, QEvent::Wheel);
     if (input == Wheel) {
         EventCount entered(&w, QEvent::Enter);
         const QPoint global = w.mapToGlobal(QPoint(40, 30));
-        QCOMPARE(QProcess::execute("xdotool", {"mousemove", QString::number(global.x()), QString::number(global.y())}), 0);
+        QVERIFY(XdoTool::run({"mousemove", QString::number(global.x()), QString::number(global.y())}));
         // The wheel goes wherever the pointer is: it must be over the window first.
         QTRY_VERIFY_WITH_TIMEOUT(entered.count > 0, 20000);
         QVERIFY(w.isVisible()); // entering counts as a move or two, far from twelve
     }
     for (int i = 0; i < 5; ++i)
-        send(w, Input(input));
+        QVERIFY(send(w, Input(input)));
     if (input == Wheel) {
         // Each turn up and down is two wheel events; every one must have reached the window.
         QTRY_COMPARE_WITH_TIMEOUT(wheels.count, 10, 20000);
@@ -173,9 +178,9 @@ void tst_Qt1::runningFlagPerWindow()
     QScopedPointer<Qt1> second(new Qt1);
     QVERIFY(Platform::screenSaverRunning()); // every window says so when it is built
 
-    showWindow(*first);
-    showWindow(*second);
-    send(*second, LeftClick);
+    QVERIFY(showWindow(*first));
+    QVERIFY(showWindow(*second));
+    QVERIFY(send(*second, LeftClick));
     QVERIFY(!Platform::screenSaverRunning());
     QVERIFY(first->isVisible()); // the other screen's window stays until it is deleted
 
@@ -190,7 +195,7 @@ void tst_Qt1::runningFlagPerWindow()
 void tst_Qt1::closeQuitsEventLoop()
 {
     Qt1 w;
-    showWindow(w);
+    QVERIFY(showWindow(w));
     QEventLoop loop;
     QTimer::singleShot(100, &w, [&w] { send(w, KeyPress); });
     QTimer::singleShot(20000, &loop, [&loop] { loop.exit(99); });

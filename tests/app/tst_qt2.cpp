@@ -34,14 +34,16 @@ private slots:
 private:
     // A mapped top-level host of `size` at (100, 100), inside `outer` when asked for.
     quint32 makeHost(const QSize &size, bool nested = false, int border = 0);
-    // Shows a preview for `host` and waits until the server has it inside the host.
-    void startPreview(HWND host);
+    // Shows a preview for `host` and waits until the server has it inside the host; false
+    // when it never shows.
+    bool startPreview(HWND host);
     // Shows a preview for a host it cannot live in: it must close at the first tick without
-    // ever having been on the screen.
-    void expectClosedUnseen(HWND host);
+    // ever having been on the screen. Empty when it did, else what it did instead.
+    QString expectClosedUnseen(HWND host);
     // The preview's watch of its host, whose ticks the test counts in `ticks`.
     QTimer *watch();
-    void countTicks();
+    // False when the preview has no such watch.
+    bool countTicks();
 
     QScopedPointer<XcbClient> x;
     QScopedPointer<Qt2> preview;
@@ -88,36 +90,43 @@ QTimer *tst_Qt2::watch()
     return watches.size() == 1 ? watches.first() : nullptr;
 }
 
-void tst_Qt2::countTicks()
+bool tst_Qt2::countTicks()
 {
     QTimer *timer = watch();
-    QVERIFY(timer);
+    if (!timer)
+        return false;
     // Connected after the preview's own check, so a counted tick has been acted on.
     connect(timer, &QTimer::timeout, this, [this] { ++ticks; });
+    return true;
 }
 
-void tst_Qt2::startPreview(HWND host)
+bool tst_Qt2::startPreview(HWND host)
 {
     preview.reset(new Qt2(host));
-    countTicks();
+    if (!countTicks())
+        return false;
     preview->show();
-    QVERIFY(QTest::qWaitForWindowExposed(preview.data()));
+    return QTest::qWaitForWindowExposed(preview.data());
 }
 
-void tst_Qt2::expectClosedUnseen(HWND host)
+QString tst_Qt2::expectClosedUnseen(HWND host)
 {
     preview.reset(new Qt2(host));
-    countTicks();
+    if (!countTicks())
+        return QStringLiteral("no watch of its host");
     preview->show();
-    QVERIFY(preview->isVisible());
+    if (!preview->isVisible())
+        return QStringLiteral("not shown at all");
     const quint32 own = quint32(preview->winId());
     QDeadlineTimer deadline(20000);
     while (preview->isVisible() && !deadline.hasExpired()) {
-        QVERIFY(!x->isViewable(own));
+        if (x->isViewable(own))
+            return QStringLiteral("seen on the screen");
         QTest::qWait(50);
     }
-    QVERIFY(!preview->isVisible());
-    QCOMPARE(ticks, 1);
+    if (preview->isVisible())
+        return QStringLiteral("still open");
+    return ticks == 1 ? QString() : QString("closed after %1 looks at its host, not at the first").arg(ticks);
 }
 
 void tst_Qt2::framelessTopLevel()
@@ -147,7 +156,7 @@ void tst_Qt2::coversTheHostsClientArea()
     QFETCH(int, border);
 
     const quint32 host = makeHost(size, nested, border);
-    startPreview(host);
+    QVERIFY(startPreview(host));
     const quint32 own = quint32(preview->winId());
 
     QCOMPARE(x->parentOf(own), host);
@@ -179,7 +188,7 @@ void tst_Qt2::keepsAnimatingWhileTheHostIsVisible()
     // The host alone, in its own background colour.
     const QByteArray empty = x->grab(host);
     QVERIFY(!empty.isEmpty());
-    startPreview(host);
+    QVERIFY(startPreview(host));
     QTRY_VERIFY(x->grab(host) != empty);
     const QByteArray first = x->grab(host);
     QTRY_VERIFY(x->grab(host) != first);
@@ -200,7 +209,7 @@ void tst_Qt2::closesWhenTheHostIsGone()
 {
     QFETCH(int, loss);
     const quint32 host = makeHost(QSize(240, 180), true);
-    startPreview(host);
+    QVERIFY(startPreview(host));
     // Past the first tick: a visible host keeps it open.
     QTRY_VERIFY_WITH_TIMEOUT(ticks >= 1, 20000);
     QVERIFY(preview->isVisible());
@@ -224,7 +233,7 @@ void tst_Qt2::keepsTheFirstSize()
     QFETCH(QSize, later);
     const QSize first(300, 200);
     const quint32 host = makeHost(first);
-    startPreview(host);
+    QVERIFY(startPreview(host));
     const quint32 own = quint32(preview->winId());
 
     const int ticksBefore = ticks;
@@ -259,7 +268,8 @@ void tst_Qt2::handleThatNamesNoWindow()
     if (kind == 3)
         handle = 0xffffffffu;
 
-    expectClosedUnseen(handle);
+    const QString problem = expectClosedUnseen(handle);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(preview->size(), preview->sizeHint());
 }
 
@@ -268,14 +278,15 @@ void tst_Qt2::hostThatTakesNoDrawing()
     const quint32 host = x->createInputOnlyWindow(x->root(), QRect(100, 100, 320, 240));
     x->map(host);
     QVERIFY(Platform::isWindowVisible(host));
-    expectClosedUnseen(host);
+    const QString problem = expectClosedUnseen(host);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(x->childrenOf(host).isEmpty());
 }
 
 void tst_Qt2::leavesTheSystemAndCursorAlone()
 {
     const quint32 host = makeHost(QSize(200, 150));
-    startPreview(host);
+    QVERIFY(startPreview(host));
     QVERIFY(!Platform::screenSaverRunning());
     QVERIFY(!preview->testAttribute(Qt::WA_SetCursor));
     QVERIFY(!preview->hasMouseTracking());

@@ -1,5 +1,6 @@
 #include "HostedProgram.h"
 #include "Qt2.h"
+#include "XdoTool.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -220,15 +221,15 @@ void tst_Qt2Preview::ignoresInput()
     // The host sits at (200 + 30, 150 + 30) on the screen; aim at the preview's middle.
     const QPoint middle = QPoint(230, 180) + QPoint(size.width() / 2, size.height() / 2);
     // From elsewhere first: a synced move to where the pointer already is would wait in vain.
-    QCOMPARE(HostedProgram::xdotool(QStringList() << "mousemove" << "0" << "0"), QString());
-    QCOMPARE(HostedProgram::xdotool(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
+    QCOMPARE(XdoTool::call(QStringList() << "mousemove" << "0" << "0"), QString());
+    QCOMPARE(XdoTool::call(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
                                    << QString::number(middle.y())),
              QString());
     // The events go to the preview: it is under the pointer and has the keyboard.
     QCOMPARE(x->childUnderPointer(host), preview);
-    QCOMPARE(HostedProgram::xdotool(QStringList() << "windowfocus" << "--sync" << QString::number(preview)),
+    QCOMPARE(XdoTool::call(QStringList() << "windowfocus" << "--sync" << QString::number(preview)),
              QString());
-    QCOMPARE(HostedProgram::xdotool(QStringList() << "getwindowfocus"), QString::number(preview));
+    QCOMPARE(XdoTool::call(QStringList() << "getwindowfocus"), QString::number(preview));
 
     // One command at a time, each until the window has been handed what it sent: events
     // that arrive together may reach it as one.
@@ -282,7 +283,7 @@ void tst_Qt2Preview::hostThatTakesNoDrawing()
     program->start();
     QVERIFY(program->waitForStarted(10000));
     while (program->state() == QProcess::Running && clock.elapsed() < 20000) {
-        const QString shown = HostedProgram::xdotool(QStringList() << "search" << "--onlyvisible" << "--pid"
+        const QString shown = XdoTool::call(QStringList() << "search" << "--onlyvisible" << "--pid"
                                                     << QString::number(program->processId()));
         QVERIFY2(shown.isEmpty() || shown.startsWith("failed"), qPrintable(shown));
         QTest::qWait(50);

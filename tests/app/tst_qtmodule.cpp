@@ -1,4 +1,5 @@
 #include "HostedProgram.h"
+#include "XdoTool.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -195,12 +196,12 @@ void tst_QtModule::outlivesHidingAndInput()
 
     // The host sits at (200 + 30, 150 + 30) on the screen; aim at the view's middle.
     const QPoint middle = QPoint(230, 180) + QPoint(size.width() / 2, size.height() / 2);
-    QCOMPARE(HostedProgram::xdotool(QStringList() << "mousemove" << "0" << "0"), QString());
-    QCOMPARE(HostedProgram::xdotool(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
+    QCOMPARE(XdoTool::call(QStringList() << "mousemove" << "0" << "0"), QString());
+    QCOMPARE(XdoTool::call(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
                                    << QString::number(middle.y())),
              QString());
     QCOMPARE(x->childUnderPointer(host), view);
-    QCOMPARE(HostedProgram::xdotool(QStringList() << "windowfocus" << "--sync" << QString::number(view)), QString());
+    QCOMPARE(XdoTool::call(QStringList() << "windowfocus" << "--sync" << QString::number(view)), QString());
     // Each until the window has been handed it.
     QVERIFY(hosted->deliver(QStringList() << "click" << "1", HostedProgram::deliveredPress, 1));
     QVERIFY(hosted->deliver(QStringList() << "key" << "Escape", HostedProgram::deliveredKey, 1));

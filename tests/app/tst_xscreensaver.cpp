@@ -2,8 +2,10 @@
 // the daemon runs it over the whole screen, one process per screen, and ends it on
 // deactivation. The daemon refuses to start modules as root, so under root it runs as
 // nobody, with a home of its own that lists this program alone.
+#include "ScenePicture.h"
 #include "XServer.h"
 #include "XcbClient.h"
+#include "XdoTool.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -251,58 +253,15 @@ QImage screenImage(const QString &display)
         .copy();
 }
 
-// The mean colour of rows `top` to `bottom` (exclusive), across `columns`.
-QColor meanColour(const QImage &image, int top, int bottom, QRect columns = QRect())
-{
-    if (columns.isNull())
-        columns = image.rect();
-    qint64 r = 0, g = 0, b = 0, n = 0;
-    for (int y = top; y < bottom; ++y) {
-        for (int x = columns.left(); x <= columns.right(); x += 4) {
-            const QRgb p = image.pixel(x, y);
-            r += qRed(p);
-            g += qGreen(p);
-            b += qBlue(p);
-            ++n;
-        }
-    }
-    return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
-}
-
-// Empty when a 16:9 screen shows the scene: the navy sky high up, the orange glow along the
-// horizon a little below the middle, the orange far sea under it and the blue near sea at
-// the bottom; otherwise what is amiss.
-QString seaProblem(const QImage &image)
-{
-    if (image.isNull())
-        return "no image";
-    const int h = image.height();
-    const QColor navy = meanColour(image, h * 4 / 100, h * 8 / 100);
-    if (!(navy.blue() > navy.red() + 15 && navy.blue() > navy.green() && navy.value() < 110))
-        return "sky " + navy.name();
-    const QColor glow = meanColour(image, h * 54 / 100, h * 555 / 1000);
-    if (!(glow.red() > 180 && glow.red() > glow.blue() + 80))
-        return "horizon " + glow.name();
-    const QColor farSea = meanColour(image, h * 58 / 100, h * 62 / 100);
-    if (!(farSea.red() > farSea.blue() + 40))
-        return "far sea " + farSea.name();
-    const QColor nearSea = meanColour(image, h * 97 / 100, h);
-    if (!(nearSea.blue() > nearSea.red() + 20))
-        return "near sea " + nearSea.name();
-    return QString();
-}
-
 // True once `screen` shows some of the scene: orange glow somewhere, blue sea at the bottom.
 bool sceneShown(const QImage &image, const QRect &screen)
 {
     if (image.isNull() || !image.rect().contains(screen))
         return false;
-    const QColor nearSea = meanColour(image, screen.bottom() - 8, screen.bottom() + 1, screen);
-    if (!(nearSea.blue() > nearSea.red() + 20))
+    if (!ScenePicture::isNearSea(ScenePicture::averageOf(image, QRect(screen.left(), screen.bottom() - 8, screen.width(), 9))))
         return false;
     for (int y = screen.top(); y <= screen.bottom(); y += 4) {
-        const QColor row = meanColour(image, y, y + 1, screen);
-        if (row.red() > 180 && row.red() > row.blue() + 80)
+        if (ScenePicture::isGlow(ScenePicture::averageOf(image, QRect(screen.left(), y, screen.width(), 1))))
             return true;
     }
     return false;
@@ -391,9 +350,9 @@ void tst_XScreenSaver::showsTheSeaOverTheScreen()
     QVERIFY2(activate(daemon, 1), qPrintable(daemon.log()));
     const qint64 module = daemon.modules().first();
 
-    QCOMPARE(waitForWindows(x.name, module, {"1280x720+0+0"}), QStringList{"1280x720+0+0"});
+    QCOMPARE(XdoTool::waitForWindows(module, {"1280x720+0+0"}, x.name), QStringList{"1280x720+0+0"});
     QString problem;
-    QTRY_VERIFY2_WITH_TIMEOUT((problem = seaProblem(screenImage(x.name))).isEmpty(),
+    QTRY_VERIFY2_WITH_TIMEOUT((problem = ScenePicture::seaBands(screenImage(x.name))).isEmpty(),
                               qPrintable(problem), 30000);
 
     const qint64 ended = deactivate(daemon);
@@ -422,7 +381,7 @@ void tst_XScreenSaver::oneModulePerScreen()
     do {
         covered.clear();
         for (qint64 pid : daemon.modules()) {
-            const QStringList windows = windowsOf(x.name, pid);
+            const QStringList windows = XdoTool::windowsOf(pid, x.name);
             covered << (windows.size() == 1 ? windows : QStringList{"several"});
         }
         covered.sort();
@@ -477,9 +436,9 @@ void tst_XScreenSaver::frameRateAndReadout()
     QVERIFY2(activate(daemon, 1), qPrintable(daemon.log()));
     const qint64 module = daemon.modules().first();
     const QString geometry = screen + "+0+0";
-    QCOMPARE(waitForWindows(x.name, module, {geometry}), QStringList{geometry});
+    QCOMPARE(XdoTool::waitForWindows(module, {geometry}, x.name), QStringList{geometry});
     QString problem;
-    QTRY_VERIFY2_WITH_TIMEOUT((problem = seaProblem(screenImage(x.name))).isEmpty(), qPrintable(problem), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT((problem = ScenePicture::seaBands(screenImage(x.name))).isEmpty(), qPrintable(problem), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(readoutShown(screenImage(x.name)), 30000);
 
     // No more frames than the delay allows: one per delay, with the 5 % early that Qt lets its
@@ -554,10 +513,10 @@ void tst_XScreenSaver::enableCommand()
         settings.start(command.takeFirst(), command);
         QVERIFY(settings.waitForStarted());
         QString window;
-        QTRY_VERIFY_WITH_TIMEOUT(!(window = xdotool(x.name, {"search", "--onlyvisible", "--name", "XScreenSaver"})
-                                               .section('\n', 0, 0)).isEmpty(),
+        QTRY_VERIFY_WITH_TIMEOUT((XdoTool::run({"search", "--onlyvisible", "--name", "XScreenSaver"}, &window, x.name),
+                                  !(window = window.section('\n', 0, 0)).isEmpty()),
                                  30000);
-        QTRY_VERIFY_WITH_TIMEOUT((xdotool(x.name, {"windowfocus", "--sync", window, "key", "Down"}),
+        QTRY_VERIFY_WITH_TIMEOUT((XdoTool::call({"windowfocus", "--sync", window, "key", "Down"}, x.name),
                                   read(path).startsWith("# XScreenSaver Preferences File")),
                                  30000);
         settings.kill();
@@ -647,7 +606,7 @@ void tst_XScreenSaver::enableCommand()
     QVERIFY(daemon.launch());
     QVERIFY2(activate(daemon, 1), qPrintable(daemon.log().right(3000)));
     QString problem;
-    QTRY_VERIFY2_WITH_TIMEOUT((problem = seaProblem(screenImage(x.name))).isEmpty(), qPrintable(problem), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT((problem = ScenePicture::seaBands(screenImage(x.name))).isEmpty(), qPrintable(problem), 30000);
     QVERIFY2(deactivate(daemon) >= 0, qPrintable(daemon.log()));
 
     // --remove takes it out again, byte for byte.
@@ -716,7 +675,7 @@ void tst_XScreenSaver::mateScreenSaver()
     }
     QCOMPARE(processesOf(module, x.name).size(), 1);
     QString problem;
-    QTRY_VERIFY2_WITH_TIMEOUT((problem = seaProblem(screenImage(x.name))).isEmpty(),
+    QTRY_VERIFY2_WITH_TIMEOUT((problem = ScenePicture::seaBands(screenImage(x.name))).isEmpty(),
                               qPrintable(problem + '\n' + saver.readAll()), 30000);
     QVERIFY(run({"mate-screensaver-command", "--deactivate"}));
     QTRY_VERIFY_WITH_TIMEOUT(processesOf(module, x.name).isEmpty(), 30000);

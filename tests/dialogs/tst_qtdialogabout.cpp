@@ -1,3 +1,5 @@
+#include "ChildProgram.h"
+#include "DialogEnding.h"
 #include "QtDialogAbout.h"
 #include "QtDialogSettings.h"
 #include "TitleBarFlags.h"
@@ -12,7 +14,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -26,6 +27,9 @@ namespace {
 
 const QString publicationTitle = QStringLiteral("How the Vantrel sea is made");
 const QString contactAddress = QStringLiteral("vantrel@example.org");
+// Whatever a link in the box could hand to the desktop.
+const QStringList everyScheme{QString(), QStringLiteral("file"), QStringLiteral("mailto"), QStringLiteral("http"),
+                              QStringLiteral("https")};
 
 } // namespace
 
@@ -35,7 +39,8 @@ class tst_QtDialogAbout : public QObject
 
 private:
     static QLabel *label(QtDialogAbout &dialog, int row);
-    static void showActive(QtDialogAbout &dialog);
+    // False when the dialog never became the active window.
+    static bool showActive(QtDialogAbout &dialog);
 
     QTemporaryDir dataHome;
 
@@ -50,10 +55,8 @@ private slots:
     void authorIsBold();
     void linesAreCentred();
     void sizeIsFixed();
-    void clickedLinkReachesDesktopOnlyForPublication_data();
-    void clickedLinkReachesDesktopOnlyForPublication();
-    void linksReachableByTab_data();
-    void linksReachableByTab();
+    void linkReachesDesktopOnlyForPublication_data();
+    void linkReachesDesktopOnlyForPublication();
     void execEndsRejected_data();
     void execEndsRejected();
     void publicationPageShipsWithProgram();
@@ -73,12 +76,13 @@ void tst_QtDialogAbout::initTestCase()
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
 }
 
-void tst_QtDialogAbout::showActive(QtDialogAbout &dialog)
+bool tst_QtDialogAbout::showActive(QtDialogAbout &dialog)
 {
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (!QTest::qWaitForWindowExposed(&dialog))
+        return false;
     dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    return QTest::qWaitForWindowActive(&dialog);
 }
 
 void tst_QtDialogAbout::titleBarHasNoButtons_data()
@@ -113,16 +117,12 @@ void tst_QtDialogAbout::titleFollowsProgramFileName()
     QVERIFY(QFile::copy(QStringLiteral(VANTREL_EXECUTABLE), copy));
     QVERIFY(QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner));
 
-    QProcess saver;
-    saver.setWorkingDirectory(dir.path());
-    saver.start(copy, QStringList());
-    QVERIFY(saver.waitForStarted(30000));
-    const qulonglong settings = XdoTool::waitForWindow(saver.processId(), QStringLiteral("^Settings$"), 30000);
-    if (!settings) {
-        saver.kill();
-        saver.waitForFinished();
-        QFAIL("the settings dialog did not appear");
-    }
+    ChildProgram saver(copy);
+    saver.process.setWorkingDirectory(dir.path());
+    saver.start({});
+    QVERIFY(saver.process.waitForStarted(30000));
+    const qulonglong settings = XdoTool::waitForWindow(saver.process.processId(), QStringLiteral("^Settings$"), 30000);
+    QVERIFY2(settings, "the settings dialog did not appear");
 
     // Where the About button sits: the same dialog built here, with the same toolkit.
     QtDialogSettings twin;
@@ -139,26 +139,19 @@ void tst_QtDialogAbout::titleFollowsProgramFileName()
     twin.hide();
 
     QVERIFY(XdoTool::click(settings, aboutCentre));
-    const qulonglong aboutWindow = XdoTool::waitForWindow(saver.processId(), QStringLiteral("^About"), 30000);
+    const qulonglong aboutWindow = XdoTool::waitForWindow(saver.process.processId(), QStringLiteral("^About"), 30000);
     QString title;
     if (aboutWindow) {
-        QProcess name;
-        name.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(aboutWindow)});
-        name.waitForFinished(30000);
-        title = QString::fromUtf8(name.readAllStandardOutput()).trimmed();
+        title = XdoTool::call({QStringLiteral("getwindowname"), QString::number(aboutWindow)});
         XdoTool::key(aboutWindow, QStringLiteral("Escape"));
         // The next key must reach Settings, not the About box still closing.
-        QTRY_COMPARE_WITH_TIMEOUT(XdoTool::findWindow(saver.processId(), QStringLiteral("^About")), 0ull, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(XdoTool::findWindow(saver.process.processId(), QStringLiteral("^About")), 0ull, 30000);
     }
     XdoTool::key(settings, QStringLiteral("Escape"));
-    const bool ended = saver.waitForFinished(30000);
-    if (!ended) {
-        saver.kill();
-        saver.waitForFinished();
-    }
+    const bool ended = saver.process.waitForFinished(30000);
     QCOMPARE(title, QStringLiteral("About My"));
     QVERIFY(ended);
-    QCOMPARE(saver.exitCode(), 0);
+    QCOMPARE(saver.process.exitCode(), 0);
 }
 
 void tst_QtDialogAbout::labelsSayWhatTheyShould_data()
@@ -237,8 +230,9 @@ void tst_QtDialogAbout::sizeIsFixed()
     QCOMPARE(dialog.size(), before);
 }
 
-void tst_QtDialogAbout::clickedLinkReachesDesktopOnlyForPublication_data()
+void tst_QtDialogAbout::linkReachesDesktopOnlyForPublication_data()
 {
+    QTest::addColumn<bool>("byKeys"); // Tab onto the link and Return, else a click
     QTest::addColumn<int>("row");
     QTest::addColumn<QStringList>("activated");
     QTest::addColumn<QList<QUrl>>("opened");
@@ -246,25 +240,44 @@ void tst_QtDialogAbout::clickedLinkReachesDesktopOnlyForPublication_data()
     // written out into the user's data folder.
     const QString page = dataHome.path() + QStringLiteral("/Vantrel/sea/index.html");
     // A label that opens its links itself hands them to the desktop instead of signalling.
-    QTest::newRow("publication") << 1 << QStringList() << QList<QUrl>{QUrl::fromLocalFile(page)};
-    QTest::newRow("contact") << 2 << QStringList{contactAddress} << QList<QUrl>();
+    for (const bool byKeys : {false, true}) {
+        const QString way = byKeys ? QStringLiteral("Tab and Return, ") : QStringLiteral("click, ");
+        QTest::newRow(qPrintable(way + "publication"))
+            << byKeys << 1 << QStringList() << QList<QUrl>{QUrl::fromLocalFile(page)};
+        QTest::newRow(qPrintable(way + "contact")) << byKeys << 2 << QStringList{contactAddress} << QList<QUrl>();
+    }
 }
 
-void tst_QtDialogAbout::clickedLinkReachesDesktopOnlyForPublication()
+void tst_QtDialogAbout::linkReachesDesktopOnlyForPublication()
 {
+    QFETCH(bool, byKeys);
     QFETCH(int, row);
     QFETCH(QStringList, activated);
     QFETCH(QList<QUrl>, opened);
-    UrlCatcher desktop({QString(), QStringLiteral("file"), QStringLiteral("mailto"), QStringLiteral("http"),
-                        QStringLiteral("https")});
+    UrlCatcher desktop(everyScheme);
     QtDialogAbout dialog;
-    showActive(dialog);
+    QVERIFY(showActive(dialog));
     QLabel *line = label(dialog, row);
     QVERIFY(line);
     QSignalSpy activations(line, SIGNAL(linkActivated(QString)));
-    // The whole text is the link; its middle is on it.
-    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, line->rect().center());
-    // Either way the click landed on a link: it was opened or it was signalled.
+    if (byKeys) {
+        QPushButton *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        ok->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ok));
+        // Tab round the dialog until the label has the focus; every stop is a real key press.
+        for (int presses = 0; presses < 10 && QApplication::focusWidget() != line; ++presses)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(line));
+        // The label has the focus; the next Tab moves onto its link, which Return activates.
+        QTest::keyClick(line, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(line));
+        QVERIFY(line->hasSelectedText());
+        QTest::keyClick(line, Qt::Key_Return);
+    } else {
+        // The whole text is the link; its middle is on it.
+        QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, line->rect().center());
+    }
+    // Either way the input landed on a link: it was opened or it was signalled.
     QTRY_COMPARE(activations.count() + desktop.urls.size(), 1);
     QTest::qWait(200);
     QStringList seen;
@@ -272,53 +285,12 @@ void tst_QtDialogAbout::clickedLinkReachesDesktopOnlyForPublication()
         seen << arguments.first().toString();
     QCOMPARE(seen, activated);
     QCOMPARE(desktop.urls, opened);
-}
-
-void tst_QtDialogAbout::linksReachableByTab_data()
-{
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("signalled");
-    QTest::addColumn<int>("opened");
-    QTest::newRow("publication") << 1 << 0 << 1;
-    QTest::newRow("contact") << 2 << 1 << 0;
-}
-
-void tst_QtDialogAbout::linksReachableByTab()
-{
-    QFETCH(int, row);
-    QFETCH(int, signalled);
-    QFETCH(int, opened);
-    UrlCatcher desktop({QString(), QStringLiteral("file"), QStringLiteral("mailto"), QStringLiteral("http"),
-                        QStringLiteral("https")});
-    QtDialogAbout dialog;
-    showActive(dialog);
-    QLabel *line = label(dialog, row);
-    QVERIFY(line);
-    QSignalSpy activated(line, SIGNAL(linkActivated(QString)));
-    QPushButton *ok = dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
-    ok->setFocus(Qt::OtherFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(ok));
-    // Tab round the dialog until the label has the focus; every stop is a real key press.
-    for (int presses = 0; presses < 10 && QApplication::focusWidget() != line; ++presses)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(line));
-    // The label has the focus; the next Tab moves onto its link, which Return activates.
-    QTest::keyClick(line, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(line));
-    QVERIFY(line->hasSelectedText());
-    QTest::keyClick(line, Qt::Key_Return);
-    QTRY_COMPARE(activated.count() + desktop.urls.size(), 1);
-    QTest::qWait(200);
-    QCOMPARE(activated.count(), signalled);
-    QCOMPARE(desktop.urls.size(), opened);
     QVERIFY(dialog.isVisible());
 }
 
 void tst_QtDialogAbout::execEndsRejected_data()
 {
-    QTest::addColumn<bool>("useOk");
-    QTest::newRow("OK clicked") << true;
-    QTest::newRow("Escape pressed") << false;
+    DialogEnding::addRows();
 }
 
 void tst_QtDialogAbout::execEndsRejected()
@@ -331,17 +303,11 @@ void tst_QtDialogAbout::execEndsRejected()
              QApplication::style()->standardIcon(QStyle::SP_DialogOkButton).pixmap(16).toImage());
     bool wasModal = false;
     bool gaveUp = false;
+    bool ended = false;
     QTimer::singleShot(0, [&]() {
         const bool exposed = QTest::qWaitForWindowExposed(&dialog);
         wasModal = exposed && QApplication::activeModalWidget() == &dialog;
-        if (useOk) {
-            QTest::mouseClick(ok, Qt::LeftButton);
-        } else {
-            dialog.activateWindow();
-            (void)QTest::qWaitForWindowActive(&dialog);
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog,
-                            Qt::Key_Escape);
-        }
+        ended = DialogEnding::end(dialog, ok, useOk);
         // Should neither close it, the test must still end (and fail below).
         QTimer::singleShot(60000, &dialog, [&]() {
             gaveUp = true;
@@ -351,6 +317,7 @@ void tst_QtDialogAbout::execEndsRejected()
     dialog.setResult(QDialog::Accepted);
     const int result = dialog.exec();
     QVERIFY(wasModal);
+    QVERIFY(ended);
     QVERIFY(!gaveUp);
     QCOMPARE(result, int(QDialog::Rejected));
 }

@@ -1,3 +1,4 @@
+#include "DialogEnding.h"
 #include "QtDialogAbout.h"
 #include "QtDialogSettings.h"
 #include "QtVantrel.h"
@@ -145,9 +146,7 @@ void tst_QtDialogSettings::buttonsCarryTheirIcons()
 
 void tst_QtDialogSettings::closesRejected_data()
 {
-    QTest::addColumn<bool>("useOk");
-    QTest::newRow("OK clicked") << true;
-    QTest::newRow("Escape pressed") << false;
+    DialogEnding::addRows();
 }
 
 void tst_QtDialogSettings::closesRejected()
@@ -158,14 +157,7 @@ void tst_QtDialogSettings::closesRejected()
     QSignalSpy rejected(&dialog, SIGNAL(rejected()));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    if (useOk) {
-        QTest::mouseClick(okButton(dialog), Qt::LeftButton);
-    } else {
-        dialog.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
-        QTest::keyClick(target, Qt::Key_Escape);
-    }
+    QVERIFY(DialogEnding::end(dialog, okButton(dialog), useOk));
     QTRY_VERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(rejected.count(), 1);

@@ -84,56 +84,49 @@ void tst_Platform::cleanup()
 
 HWND tst_Platform::make(Handle kind)
 {
-    const quint32 root = x->root();
+    // Windows from a top-level down to the handle's own, each mapped ('m') or not ('u'), and
+    // whether the top-level is destroyed at the end.
+    struct Chain
+    {
+        Handle kind;
+        const char *mapped;
+        bool destroyed;
+    };
+    static const Chain chains[] = {
+        {MappedTopLevel, "m", false},
+        {UnmappedTopLevel, "u", false},
+        {MappedChild, "mm", false},
+        {ChildOfUnmapped, "um", false},
+        {GrandchildOfUnmapped, "umm", false},
+        {UnmappedChildOfMapped, "mu", false},
+        {Destroyed, "m", true},
+        {ChildOfDestroyed, "mm", true},
+        {WiderThan32Bits, "m", false},
+    };
+    for (const Chain &chain : chains) {
+        if (chain.kind != kind)
+            continue;
+        const int depth = int(qstrlen(chain.mapped));
+        QList<quint32> windows;
+        quint32 parent = x->root();
+        for (int i = 0; i < depth; ++i) {
+            const QRect geometry = i == 0 ? QRect(10, 10, 100, 80)
+                                   : i == depth - 1 ? QRect(5, 5, 50, 40)
+                                                    : QRect(5, 5, 60, 50);
+            windows << (parent = x->createWindow(parent, geometry));
+        }
+        for (int i = depth - 1; i >= 0; --i) {
+            if (chain.mapped[i] == 'm')
+                x->map(windows[i]);
+        }
+        if (chain.destroyed)
+            x->destroy(windows.first());
+        // Cut to 32 bits this is a live, mapped window.
+        if (kind == WiderThan32Bits)
+            return (quintptr(1) << 32) | windows.last();
+        return windows.last();
+    }
     switch (kind) {
-    case MappedTopLevel: {
-        const quint32 w = x->createWindow(root, QRect(10, 10, 100, 80));
-        x->map(w);
-        return w;
-    }
-    case UnmappedTopLevel:
-        return x->createWindow(root, QRect(10, 10, 100, 80));
-    case MappedChild: {
-        const quint32 parent = x->createWindow(root, QRect(10, 10, 100, 80));
-        const quint32 w = x->createWindow(parent, QRect(5, 5, 50, 40));
-        x->map(w);
-        x->map(parent);
-        return w;
-    }
-    case ChildOfUnmapped: {
-        const quint32 parent = x->createWindow(root, QRect(10, 10, 100, 80));
-        const quint32 w = x->createWindow(parent, QRect(5, 5, 50, 40));
-        x->map(w);
-        return w;
-    }
-    case GrandchildOfUnmapped: {
-        const quint32 top = x->createWindow(root, QRect(10, 10, 100, 80));
-        const quint32 middle = x->createWindow(top, QRect(5, 5, 60, 50));
-        const quint32 w = x->createWindow(middle, QRect(5, 5, 50, 40));
-        x->map(w);
-        x->map(middle);
-        return w;
-    }
-    case UnmappedChildOfMapped: {
-        const quint32 parent = x->createWindow(root, QRect(10, 10, 100, 80));
-        const quint32 w = x->createWindow(parent, QRect(5, 5, 50, 40));
-        x->map(parent);
-        return w;
-    }
-    case Destroyed: {
-        const quint32 w = x->createWindow(root, QRect(10, 10, 100, 80));
-        x->map(w);
-        x->destroy(w);
-        return w;
-    }
-    case ChildOfDestroyed: {
-        const quint32 parent = x->createWindow(root, QRect(10, 10, 100, 80));
-        const quint32 w = x->createWindow(parent, QRect(5, 5, 50, 40));
-        x->map(w);
-        x->map(parent);
-        x->destroy(parent);
-        return w;
-    }
     case Zero:
         return 0;
     case UnusedId:
@@ -141,17 +134,12 @@ HWND tst_Platform::make(Handle kind)
     case Pixmap:
         return x->createPixmap(QSize(100, 80));
     case Root:
-        return root;
-    case WiderThan32Bits: {
-        // Cut to 32 bits this would be a live, mapped window.
-        const quint32 w = x->createWindow(root, QRect(10, 10, 100, 80));
-        x->map(w);
-        return (quintptr(1) << 32) | w;
-    }
+        return x->root();
     case AllOnes:
         return 0xffffffffu;
+    default:
+        return 0;
     }
-    return 0;
 }
 
 void tst_Platform::isWindowVisible_data()

@@ -34,25 +34,32 @@ struct Vertex
     double s, t, x, y, z;
 };
 
-// Records what render() would hand to OpenGL.
+// Records what render() would hand to OpenGL, and the first call out of order.
 struct RecordingSink
 {
     QVector<QVector<Vertex>> strips;
     bool open = false;
+    QString misuse;
     void begin()
     {
-        QVERIFY(!open);
+        if (open && misuse.isEmpty())
+            misuse = QStringLiteral("begin inside strip %1").arg(strips.size());
         open = true;
         strips.append(QVector<Vertex>());
     }
     void vertex(double s, double t, double x, double y, double z)
     {
-        QVERIFY(open);
+        if (!open) {
+            if (misuse.isEmpty())
+                misuse = QStringLiteral("vertex outside a strip after strip %1").arg(strips.size());
+            return;
+        }
         strips.last().append(Vertex{s, t, x, y, z});
     }
     void end()
     {
-        QVERIFY(open);
+        if (!open && misuse.isEmpty())
+            misuse = QStringLiteral("end outside a strip after strip %1").arg(strips.size());
         open = false;
     }
 };
@@ -298,6 +305,7 @@ void tst_CSea::strips()
     sea.computeHeights();
     RecordingSink sink;
     sea.emitStrips(sink);
+    QVERIFY2(sink.misuse.isEmpty(), qPrintable(sink.misuse));
     QVERIFY(!sink.open);
     QCOMPARE(sink.strips.size(), 99);
     const auto &h = sea.heightGrid();

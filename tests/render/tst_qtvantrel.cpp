@@ -1,5 +1,6 @@
 #include "CSea.h"
 #include "QtVantrel.h"
+#include "ScenePicture.h"
 
 #include <QtTest>
 #include <QFile>
@@ -61,27 +62,13 @@ private:
         v.texOffset = texOffset;
     }
     static CSea &seaOf(QtVantrel &v) { return *v.sea; }
-    static void showAndWait(QtVantrel &v, int frames = 1);
+    // False when the view never showed or never swapped `frames` frames.
+    static bool showAndWait(QtVantrel &v, int frames = 1);
 };
 
 namespace {
 
-// Mean colour of a horizontal band of rows [y0, y1) of an image.
-QColor meanColour(const QImage &image, int y0, int y1)
-{
-    qint64 r = 0, g = 0, b = 0, n = 0;
-    for (int y = y0; y < y1; ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            r += qRed(p);
-            g += qGreen(p);
-            b += qBlue(p);
-            ++n;
-        }
-    }
-    return QColor(int(r / n), int(g / n), int(b / n));
-}
-
+// True when rows [y0, y1) of an image are all black.
 bool rowsBlack(const QImage &image, int y0, int y1)
 {
     for (int y = y0; y < y1; ++y)
@@ -93,12 +80,13 @@ bool rowsBlack(const QImage &image, int y0, int y1)
 
 } // namespace
 
-void tst_QtVantrel::showAndWait(QtVantrel &v, int frames)
+bool tst_QtVantrel::showAndWait(QtVantrel &v, int frames)
 {
     QSignalSpy swapped(&v, SIGNAL(frameSwapped()));
     v.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&v));
-    QTRY_VERIFY_WITH_TIMEOUT(swapped.count() >= frames, 20000);
+    if (!QTest::qWaitForWindowExposed(&v))
+        return false;
+    return QTest::qWaitFor([&]() { return swapped.count() >= frames; }, 20000);
 }
 
 void tst_QtVantrel::sizeHints_data()
@@ -127,7 +115,7 @@ void tst_QtVantrel::animationSteps()
     v.resize(64, 64);
     QCOMPARE(angleOf(v), 0.0);
     QCOMPARE(texOffsetOf(v), 0.0);
-    showAndWait(v);
+    QVERIFY(showAndWait(v));
     // The timer keeps painting; stop it from racing our own frames by hiding the view.
     v.hide();
     QCoreApplication::processEvents();
@@ -158,7 +146,7 @@ void tst_QtVantrel::cameraAfterResizes()
 {
     QtVantrel v;
     v.resize(200, 100);
-    showAndWait(v);
+    QVERIFY(showAndWait(v));
     for (const QSize &s : {QSize(300, 300), QSize(640, 480), QSize(123, 457), QSize(500, 200)}) {
         v.resize(s);
         QSignalSpy swapped(&v, SIGNAL(frameSwapped()));
@@ -178,7 +166,7 @@ void tst_QtVantrel::compatibilityContext()
 {
     QtVantrel v;
     v.resize(64, 64);
-    showAndWait(v);
+    QVERIFY(showAndWait(v));
     // Desktop GL with the fixed-function pipeline: never a core profile, asked or given.
     QVERIFY(v.format().profile() != QSurfaceFormat::CoreProfile);
     QVERIFY(v.context()->format().profile() != QSurfaceFormat::CoreProfile);
@@ -210,7 +198,7 @@ void tst_QtVantrel::projection()
     QFETCH(double, top);
     QtVantrel v;
     v.resize(size);
-    showAndWait(v);
+    QVERIFY(showAndWait(v));
     v.makeCurrent();
     GLdouble p[16];
     glGetDoublev(GL_PROJECTION_MATRIX, p);
@@ -224,7 +212,7 @@ void tst_QtVantrel::textureFilters()
 {
     QtVantrel v;
     v.resize(96, 64);
-    showAndWait(v, 3);
+    QVERIFY(showAndWait(v, 3));
     v.makeCurrent();
     GLint minF = 0, magF = 0;
     seaTextureOf(v)->bind();
@@ -296,7 +284,7 @@ void tst_QtVantrel::daysOfRunningLookTheSame()
     // a second (whole turns and whole sky periods later), must look the same.
     QtVantrel v;
     v.resize(400, 400);
-    showAndWait(v);
+    QVERIFY(showAndWait(v));
     v.hide();
     QCoreApplication::processEvents();
 
@@ -329,7 +317,7 @@ void tst_QtVantrel::settingsFileUntouched()
     {
         QtVantrel v;
         v.resize(64, 64);
-        showAndWait(v);
+        QVERIFY(showAndWait(v));
     }
     QVERIFY(!QFile::exists(path));
 
@@ -344,7 +332,7 @@ void tst_QtVantrel::settingsFileUntouched()
     {
         QtVantrel v;
         v.resize(64, 64);
-        showAndWait(v);
+        QVERIFY(showAndWait(v));
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("[General]\nkept=1\n"));
@@ -358,7 +346,7 @@ void tst_QtVantrel::pixels16by9()
     QtVantrel v;
     v.setWindowFlags(Qt::FramelessWindowHint);
     v.setGeometry(0, 0, 1920, 1080);
-    showAndWait(v, 2);
+    QVERIFY(showAndWait(v, 2));
     const QImage image = v.grabFramebuffer();
     QCOMPARE(image.size(), QSize(1920, 1080));
     const int h = image.height();
@@ -367,27 +355,20 @@ void tst_QtVantrel::pixels16by9()
     QVERIFY(rowsBlack(image, 0, h * 25 / 1000));
     QVERIFY(!rowsBlack(image, h * 35 / 1000, h * 36 / 1000));
 
-    const QColor navy = meanColour(image, h * 4 / 100, h * 8 / 100);
-    QVERIFY2(navy.blue() > navy.red() + 15 && navy.blue() > navy.green() && navy.value() < 110,
-             qPrintable(navy.name()));
-    const QColor glow = meanColour(image, h * 54 / 100, h * 555 / 1000);
-    QVERIFY2(glow.red() > 180 && glow.red() > glow.blue() + 80, qPrintable(glow.name()));
-    const QColor farSea = meanColour(image, h * 58 / 100, h * 62 / 100);
-    QVERIFY2(farSea.red() > farSea.blue() + 40, qPrintable(farSea.name()));
-    const QColor nearSea = meanColour(image, h * 97 / 100, h);
-    QVERIFY2(nearSea.blue() > nearSea.red() + 20, qPrintable(nearSea.name()));
+    const QString wrong = ScenePicture::seaBands(image);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void tst_QtVantrel::pixelsSquare()
 {
     QtVantrel v;
     v.resize(400, 400);
-    showAndWait(v, 2);
+    QVERIFY(showAndWait(v, 2));
     const QImage image = v.grabFramebuffer();
     // Square views show the sky right to the top edge.
     for (int x = 0; x < image.width(); x += 10)
         QVERIFY((image.pixel(x, 0) & 0xffffff) != 0);
-    const QColor top = meanColour(image, 0, 8);
+    const QColor top = ScenePicture::averageOf(image, QRect(0, 0, image.width(), 8));
     QVERIFY2(top.blue() > top.red(), qPrintable(top.name()));
 }
 

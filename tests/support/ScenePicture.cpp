@@ -16,48 +16,68 @@ QColor ScenePicture::averageOf(const QImage &image, const QRect &rect)
 {
     qint64 sum[3] = {0, 0, 0};
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = rect.left(); x <= rect.right(); ++x) {
-            sum[0] += qRed(line[x]);
-            sum[1] += qGreen(line[x]);
-            sum[2] += qBlue(line[x]);
+            const QRgb p = image.pixel(x, y);
+            sum[0] += qRed(p);
+            sum[1] += qGreen(p);
+            sum[2] += qBlue(p);
         }
     }
     const qint64 n = qMax<qint64>(1, qint64(rect.width()) * rect.height());
     return QColor(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n));
 }
 
+bool ScenePicture::isSky(const QColor &c)
+{
+    return c.blue() > c.red() + skyBlueOverRed && c.blue() > c.green() && c.value() < skyDarkerThan;
+}
+
+bool ScenePicture::isGlow(const QColor &c)
+{
+    return c.red() > glowRedAbove && c.red() > c.blue() + glowRedOverBlue;
+}
+
+bool ScenePicture::isFarSea(const QColor &c)
+{
+    return c.red() > c.blue() + farSeaRedOverBlue;
+}
+
+bool ScenePicture::isNearSea(const QColor &c)
+{
+    return c.blue() > c.red() + nearSeaBlueOverRed;
+}
+
 QString ScenePicture::seaBands(const QImage &image)
 {
+    if (image.isNull())
+        return QStringLiteral("no image");
     const int w = image.width();
     const int h = image.height();
     // Bands in thousandths of the height.
     const auto band = [&](int from, int to) { return averageOf(image, QRect(0, h * from / 1000, w, h * (to - from) / 1000)); };
-    const QColor navy = band(40, 80);
-    const QColor glow = band(540, 555);
-    const QColor farSea = band(580, 620);
-    const QColor nearSea = band(970, 1000);
+    const struct
+    {
+        const char *name;
+        QColor colour;
+        bool (*fits)(const QColor &);
+    } bands[] = {{"sky", band(40, 80), isSky},
+                 {"glow", band(540, 555), isGlow},
+                 {"far sea", band(580, 620), isFarSea},
+                 {"near sea", band(970, 1000), isNearSea}};
     QStringList wrong;
-    if (!(navy.blue() > navy.red() + 15 && navy.blue() > navy.green() && navy.value() < 110))
-        wrong << "sky " + navy.name();
-    if (!(glow.red() > 180 && glow.red() > glow.blue() + 80))
-        wrong << "glow " + glow.name();
-    if (!(farSea.red() > farSea.blue() + 40))
-        wrong << "far sea " + farSea.name();
-    if (!(nearSea.blue() > nearSea.red() + 20))
-        wrong << "near sea " + nearSea.name();
+    for (const auto &b : bands) {
+        if (!b.fits(b.colour))
+            wrong << QString::fromLatin1(b.name) + ' ' + b.colour.name();
+    }
     return wrong.join(", ");
 }
 
 int ScenePicture::glowPixels(const QImage &image)
 {
     int n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            n += qRed(p) > 180 && qRed(p) > qBlue(p) + 80;
-        }
-    }
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += isGlow(QColor(image.pixel(x, y)));
     return n;
 }
 

@@ -1,27 +1,24 @@
 #ifndef HOSTEDPROGRAM_H
 #define HOSTEDPROGRAM_H
 
+#include "ChildProgram.h"
 #include "XcbClient.h"
 
-#include <QProcess>
+#include <QByteArray>
 #include <QSize>
-#include <QStringList>
 
 // The real program in a child process, drawing into a host window that the test owns as
-// another X client, as a host program would. A running child is killed at the end.
-class HostedProgram
+// another X client, as a host program would.
+class HostedProgram : public ChildProgram
 {
 public:
     explicit HostedProgram(const QString &program);
-    ~HostedProgram();
 
     // A mapped host of `size` inside `outer`, a mapped window at (200, 150) on the root; the
     // host's top-left corner lies at (230, 180) on the screen.
     quint32 makeHost(const QSize &size);
     // Waits until the program's window sits viewable inside `host`; 0 if it never does.
     quint32 windowIn(quint32 host);
-    // Runs xdotool; its output, or what went wrong.
-    static QString xdotool(const QStringList &arguments);
     // Lines that the program has written to its standard error so far with `text` in them;
     // what it wrote is kept in `said`.
     int linesWith(const QByteArray &text);
@@ -39,7 +36,6 @@ public:
     bool drawsOn(quint32 host);
 
     XcbClient x;
-    QProcess process;
     quint32 outer = 0;
     QByteArray said;
 };

@@ -1,5 +1,7 @@
 #include "HostedProgram.h"
 
+#include "XdoTool.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRect>
@@ -12,17 +14,8 @@ const QByteArray HostedProgram::deliveredMove("XI2 mouse motion");
 const QByteArray HostedProgram::deliveredKey("QShortcutMap::nextState(");
 
 HostedProgram::HostedProgram(const QString &program)
+    : ChildProgram(program)
 {
-    process.setProgram(program);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-}
-
-HostedProgram::~HostedProgram()
-{
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
 }
 
 quint32 HostedProgram::makeHost(const QSize &size)
@@ -63,7 +56,7 @@ int HostedProgram::linesWith(const QByteArray &text)
 bool HostedProgram::deliver(const QStringList &command, const QByteArray &delivered, int events)
 {
     const int expected = linesWith(delivered) + events;
-    if (!xdotool(command).isEmpty())
+    if (!XdoTool::run(command))
         return false;
     const QDeadlineTimer deadline(30000);
     while (linesWith(delivered) < expected) {
@@ -86,11 +79,3 @@ bool HostedProgram::drawsOn(quint32 host)
     return true;
 }
 
-QString HostedProgram::xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
-        return QStringLiteral("failed: ") + QString::fromLocal8Bit(tool.readAllStandardError());
-    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-}

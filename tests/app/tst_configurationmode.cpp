@@ -1,8 +1,8 @@
+#include "ChildProgram.h"
 #include "QtDialogSettings.h"
 #include "XdoTool.h"
 
 #include <QDialogButtonBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,22 +46,16 @@ void tst_ConfigurationMode::dialogOpensAndClosingEndsProgram()
     // Started in a scratch directory so that nothing the program might write lands in the tree.
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
-    QProcess saver;
-    saver.setWorkingDirectory(scratch.path());
-    if (scale > 0) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
-        saver.setProcessEnvironment(env);
-    }
-    saver.start(QStringLiteral(VANTREL_EXECUTABLE), arguments);
-    QVERIFY(saver.waitForStarted(30000));
-    const qulonglong window = XdoTool::waitForWindow(saver.processId(), QStringLiteral("^Settings$"), 30000);
-    if (!window) {
-        saver.kill();
-        saver.waitForFinished();
-        QFAIL("no settings dialog appeared");
-    }
-    QCOMPARE(saver.state(), QProcess::Running);
+    ChildProgram saver(QStringLiteral(VANTREL_EXECUTABLE));
+    saver.process.setWorkingDirectory(scratch.path());
+    QProcessEnvironment extra;
+    if (scale > 0)
+        extra.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    saver.start(arguments, extra);
+    QVERIFY(saver.process.waitForStarted(30000));
+    const qulonglong window = XdoTool::waitForWindow(saver.process.processId(), QStringLiteral("^Settings$"), 30000);
+    QVERIFY2(window, "no settings dialog appeared");
+    QCOMPARE(saver.process.state(), QProcess::Running);
 
     if (useOk) {
         // The OK button's place, from the same dialog built here with the same toolkit.
@@ -81,14 +75,9 @@ void tst_ConfigurationMode::dialogOpensAndClosingEndsProgram()
         QVERIFY(XdoTool::key(window, QStringLiteral("Escape")));
     }
 
-    const bool ended = saver.waitForFinished(30000);
-    if (!ended) {
-        saver.kill();
-        saver.waitForFinished();
-    }
-    QVERIFY2(ended, "closing the dialog did not end the program");
-    QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(saver.exitCode(), 0);
+    QVERIFY2(saver.process.waitForFinished(30000), "closing the dialog did not end the program");
+    QCOMPARE(saver.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.process.exitCode(), 0);
 }
 
 QTEST_MAIN(tst_ConfigurationMode)

@@ -1,7 +1,6 @@
 #include "XServer.h"
 
 #include <QDeadlineTimer>
-#include <QMap>
 #include <QTest>
 
 XServer::~XServer()
@@ -23,10 +22,7 @@ bool XServer::start(QStringList command, const QString &parentDisplay)
     // cannot end up with the same number.
     const QString program = command.takeFirst();
     command << "-nolisten" << "tcp" << "-displayfd" << "1";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!parentDisplay.isEmpty())
-        env.insert("DISPLAY", parentDisplay);
-    server.setProcessEnvironment(env);
+    server.setProcessEnvironment(environmentOf(parentDisplay));
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(program, command);
     if (!server.waitForStarted())
@@ -64,52 +60,13 @@ bool XServer::startWindowManager()
 
 QProcessEnvironment XServer::environment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", name);
-    return env;
+    return environmentOf(name);
 }
 
-QProcessEnvironment displayEnvironment(const QString &display)
+QProcessEnvironment XServer::environmentOf(const QString &display)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!display.isEmpty())
         env.insert("DISPLAY", display);
     return env;
-}
-
-QString xdotool(const QString &display, const QStringList &arguments)
-{
-    QProcess p;
-    p.setProcessEnvironment(displayEnvironment(display));
-    p.start("xdotool", arguments);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-QStringList windowsOf(const QString &display, qint64 pid)
-{
-    QStringList result;
-    const QStringList ids = xdotool(display, {"search", "--onlyvisible", "--pid", QString::number(pid)})
-                                .split('\n', Qt::SkipEmptyParts);
-    for (const QString &id : ids) {
-        QMap<QString, QString> g;
-        for (const QString &line : xdotool(display, {"getwindowgeometry", "--shell", id}).split('\n', Qt::SkipEmptyParts))
-            g[line.section('=', 0, 0)] = line.section('=', 1);
-        result << QString("%1x%2+%3+%4").arg(g["WIDTH"], g["HEIGHT"], g["X"], g["Y"]);
-    }
-    result.sort();
-    return result;
-}
-
-QStringList waitForWindows(const QString &display, qint64 pid, const QStringList &expected)
-{
-    QDeadlineTimer deadline(30000);
-    QStringList seen;
-    do {
-        seen = windowsOf(display, pid);
-        if (seen == expected)
-            break;
-        QTest::qWait(100);
-    } while (!deadline.hasExpired());
-    return seen;
 }

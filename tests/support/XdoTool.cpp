@@ -1,5 +1,7 @@
 #include "XdoTool.h"
 
+#include "XServer.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,15 +12,31 @@ bool XdoTool::available()
     return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
 }
 
-bool XdoTool::run(const QStringList &arguments, QString *output)
+bool XdoTool::execute(const QStringList &arguments, const QString &display, QString *output,
+                      QString *errors)
 {
     QProcess process;
+    process.setProcessEnvironment(XServer::environmentOf(display));
     process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(30000))
-        return false;
+    const bool finished = process.waitForFinished(30000);
     if (output)
         *output = QString::fromLocal8Bit(process.readAllStandardOutput());
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (errors)
+        *errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool XdoTool::run(const QStringList &arguments, QString *output, const QString &display)
+{
+    return execute(arguments, display, output, nullptr);
+}
+
+QString XdoTool::call(const QStringList &arguments, const QString &display)
+{
+    QString output, errors;
+    if (!execute(arguments, display, &output, &errors))
+        return QStringLiteral("failed: ") + errors;
+    return output.trimmed();
 }
 
 qulonglong XdoTool::findWindow(qint64 pid, const QString &titlePattern)
@@ -42,11 +60,11 @@ qulonglong XdoTool::waitForWindow(qint64 pid, const QString &titlePattern, int t
     }
 }
 
-QRect XdoTool::geometry(qulonglong window)
+QRect XdoTool::geometry(qulonglong window, const QString &display)
 {
     QString output;
     if (!run({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), QString::number(window)},
-             &output))
+             &output, display))
         return QRect();
     int x = 0, y = 0, w = 0, h = 0;
     for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -62,6 +80,33 @@ QRect XdoTool::geometry(qulonglong window)
             h = value;
     }
     return QRect(x, y, w, h);
+}
+
+QStringList XdoTool::windowsOf(qint64 pid, const QString &display)
+{
+    QString ids;
+    run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)},
+        &ids, display);
+    QStringList result;
+    for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QRect r = geometry(id.toULongLong(), display);
+        result << QStringLiteral("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+    }
+    result.sort();
+    return result;
+}
+
+QStringList XdoTool::waitForWindows(qint64 pid, const QStringList &expected, const QString &display)
+{
+    QDeadlineTimer deadline(30000);
+    QStringList seen;
+    do {
+        seen = windowsOf(pid, display);
+        if (seen == expected)
+            break;
+        QTest::qWait(100);
+    } while (!deadline.hasExpired());
+    return seen;
 }
 
 bool XdoTool::click(qulonglong window, const QPoint &local)

@@ -1,0 +1,50 @@
+#include "ChildProgram.h"
+
+#include "XServer.h"
+
+#include <QDeadlineTimer>
+#include <cstdio>
+
+ChildProgram::ChildProgram(const QString &program)
+{
+    process.setProgram(program);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+}
+
+ChildProgram::~ChildProgram()
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+void ChildProgram::start(const QStringList &arguments, const QProcessEnvironment &extra, const QString &display)
+{
+    QProcessEnvironment env = XServer::environmentOf(display);
+    for (const QString &name : extra.keys())
+        env.insert(name, extra.value(name));
+    process.setProcessEnvironment(env);
+    process.setArguments(arguments);
+    process.start();
+}
+
+void ChildProgram::keepErrors()
+{
+    QObject::connect(&process, &QProcess::readyReadStandardError, [this]() {
+        const QByteArray chunk = process.readAllStandardError();
+        kept += chunk;
+        std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stderr);
+    });
+}
+
+QString ChildProgram::readLine(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!process.canReadLine()) {
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+            return QString();
+        process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
+    }
+    return QString::fromLocal8Bit(process.readLine()).trimmed();
+}

@@ -1,0 +1,45 @@
+#ifndef XDOTOOL_H
+#define XDOTOOL_H
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+// Drives windows of other processes through the X server: finds them, reads where they
+// are, and sends them real pointer and key input. Every call goes to `display`, or to
+// $DISPLAY when that is empty.
+class XdoTool
+{
+public:
+    static bool available();
+    // Any xdotool command, e.g. {"mousemove", "10", "20", "click", "1"}; true when it
+    // succeeded. Its standard output goes to `output` either way.
+    static bool run(const QStringList &arguments, QString *output = nullptr,
+                    const QString &display = QString());
+    // The command's trimmed output when it succeeded, else "failed: " and what it said.
+    static QString call(const QStringList &arguments, const QString &display = QString());
+
+    // The first visible window of process `pid` whose title matches `titlePattern` (a
+    // regular expression); 0 if there is none yet.
+    static qulonglong findWindow(qint64 pid, const QString &titlePattern);
+    // Waits up to `timeoutMs` for such a window.
+    static qulonglong waitForWindow(qint64 pid, const QString &titlePattern, int timeoutMs);
+    static QRect geometry(qulonglong window, const QString &display = QString());
+    // Visible windows of a process, as sorted "WIDTHxHEIGHT+X+Y" strings in root coordinates.
+    static QStringList windowsOf(qint64 pid, const QString &display = QString());
+    // Waits until the process shows exactly `expected`; returns what it shows at the end.
+    static QStringList waitForWindows(qint64 pid, const QStringList &expected,
+                                      const QString &display = QString());
+
+    // A left click at `local`, in the window's coordinates, after raising the window.
+    static bool click(qulonglong window, const QPoint &local);
+    // A key press and release (xdotool key names, e.g. "Escape") with the window focused.
+    static bool key(qulonglong window, const QString &keyName);
+
+private:
+    static bool execute(const QStringList &arguments, const QString &display, QString *output,
+                        QString *errors);
+};
+
+#endif // XDOTOOL_H
