@@ -301,10 +301,9 @@ bool Platform::quitOnTerminationSignals()
 void Platform::useHandlesWindowSystem()
 {
     qputenv("QT_QPA_PLATFORM", "xcb");
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    // Inside another program's window Qt 6 draws through EGL, not GLX: Mesa's software GLX
-    // crashes when that window is destroyed during a frame, and Qt 6 often draws one then.
+    // Inside another program's window Qt draws through EGL, not GLX: Mesa's software GLX
+    // crashes when that window is destroyed during a frame (Qt 6 often draws one then, Qt 5
+    // now and then).
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "xcb_egl");
-#endif
 }
