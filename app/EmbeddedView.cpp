@@ -18,5 +18,6 @@ void EmbeddedView::fit(QWidget *view, const QSize &devicePixels)
 {
     // Qt places what it takes for a top-level window by the root's coordinates, where the
     // host may lie anywhere; the view belongs at the host's top-left corner.
-    view->setGeometry(QRect(QPoint(0, 0), DevicePixels::toLogical(devicePixels, view->devicePixelRatioF())));
+    view->setGeometry(
+        QRect(QPoint(0, 0), DevicePixels::toLogical(devicePixels, view->devicePixelRatioF())));
 }

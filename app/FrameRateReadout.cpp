@@ -88,7 +88,8 @@ void FrameRateReadout::renderText(int viewportHeight)
             const int offset = colour == Qt::black ? shadow : 0;
             painter.setPen(colour);
             for (int i = 0; i < lines.size(); ++i)
-                painter.drawText(offset, offset + metrics.ascent() + i * metrics.lineSpacing(), lines.at(i));
+                painter.drawText(offset, offset + metrics.ascent() + i * metrics.lineSpacing(),
+                                 lines.at(i));
         }
     }
     image = text.mirrored();

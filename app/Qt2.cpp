@@ -27,7 +27,8 @@ Qt2::Qt2(const HWND &hostWindow, QWidget *parent)
     } else {
         // A destroyed host takes our window with it, and no frame may go to it after that (Mesa's
         // software GL can crash swapping to a window that is gone): that end is not left to the tick.
-        Platform::watchWindow(this->hostWindow, this, [](const QSize &) {}, [this] { close(); });
+        Platform::watchWindow(
+            this->hostWindow, this, [](const QSize &) {}, [this] { close(); });
     }
 
     QTimer *timer = new QTimer(this);

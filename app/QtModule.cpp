@@ -20,9 +20,7 @@ QtModule::QtModule(const HWND &hostWindow, const SaverMode::ModuleOptions &optio
     // queued: the host may go before the event loop runs, and a quit then would be lost.
     Platform::watchWindow(
         this->hostWindow, this, [this](const QSize &size) { EmbeddedView::fit(this, size); },
-        [] {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
-        });
+        [] { QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection); });
     // A host that cannot take the view in (an InputOnly window) counts as none: the view
     // would land on the desktop instead.
     hostFound = EmbeddedView::embed(this, this->hostWindow);

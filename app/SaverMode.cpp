@@ -103,8 +103,9 @@ bool SaverMode::moduleOptions(const QStringList &arguments, ModuleOptions *optio
         if (i + 1 >= arguments.size()) {
             if (option == QLatin1String("-window-id"))
                 continue;
-            *problem = arguments.at(i) + (delay ? QStringLiteral(" needs a number of microseconds")
-                                                : QStringLiteral(" needs a value"));
+            *problem = arguments.at(i)
+                       + (delay ? QStringLiteral(" needs a number of microseconds")
+                                : QStringLiteral(" needs a value"));
             return false;
         }
         const QString value = arguments.at(++i);
@@ -116,7 +117,8 @@ bool SaverMode::moduleOptions(const QStringList &arguments, ModuleOptions *optio
             ok = ok && c.unicode() < 128 && std::isdigit(c.unicode());
         const qulonglong microseconds = ok ? value.toULongLong(&ok, 10) : 0;
         if (!ok || microseconds > qulonglong(std::numeric_limits<int>::max())) {
-            *problem = QStringLiteral("%1: \"%2\" is no number of microseconds").arg(arguments.at(i - 1), value);
+            *problem = QStringLiteral("%1: \"%2\" is no number of microseconds")
+                           .arg(arguments.at(i - 1), value);
             return false;
         }
         options->delay = int(microseconds);

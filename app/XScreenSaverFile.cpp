@@ -30,9 +30,11 @@ QByteArray programOf(QByteArray text)
     if (text.startsWith('-'))
         text = text.mid(1).trimmed();
     int colon = 0;
-    while (colon < text.size() && !isBlank(text.at(colon)) && text.at(colon) != ':' && text.at(colon) != '"')
+    while (colon < text.size() && !isBlank(text.at(colon)) && text.at(colon) != ':'
+           && text.at(colon) != '"')
         ++colon;
-    if (colon < text.size() && text.at(colon) == ':' && (colon + 1 == text.size() || isBlank(text.at(colon + 1))))
+    if (colon < text.size() && text.at(colon) == ':'
+        && (colon + 1 == text.size() || isBlank(text.at(colon + 1))))
         text = text.mid(colon + 1).trimmed();
     if (text.startsWith('"')) {
         const int close = text.indexOf('"', 1);
@@ -104,7 +106,8 @@ void XScreenSaverFile::parse()
         if (at == end || bytes.at(at) == '#' || bytes.at(at) == '!')
             continue;
         const int colon = bytes.indexOf(':', at);
-        const QByteArray name = colon < 0 || colon > end ? QByteArray() : bytes.mid(at, colon - at).trimmed();
+        const QByteArray name = colon < 0 || colon > end ? QByteArray()
+                                                         : bytes.mid(at, colon - at).trimmed();
         if (!isSettingName(name)) {
             error = QStringLiteral("line %1 is neither a setting, a comment nor blank").arg(firstLine);
             return;
@@ -113,7 +116,8 @@ void XScreenSaverFile::parse()
         if (name.mid(leaf) != "programs")
             continue;
         if (programsLine) {
-            error = QStringLiteral("lines %1 and %2 both set the programs").arg(programsLine).arg(firstLine);
+            error =
+                QStringLiteral("lines %1 and %2 both set the programs").arg(programsLine).arg(firstLine);
             return;
         }
         programsLine = firstLine;
@@ -216,7 +220,8 @@ QByteArray XScreenSaverFile::withVantrel(const QByteArray &command) const
     // XScreenSaver ends the setting with a blank line after a continued last entry: the new
     // entry goes before that line, in the same way.
     const int last = std::max(lineStart(valueEnd), valueBegin);
-    if (last > valueBegin && skipBlanks(last, valueEnd) == valueEnd && !bytes.mid(last, valueEnd - last).contains('\\'))
+    if (last > valueBegin && skipBlanks(last, valueEnd) == valueEnd
+        && !bytes.mid(last, valueEnd - last).contains('\\'))
         return out.insert(last, (separated ? QByteArray() : QByteArray("\\n\\\n")) + line + "\\\n");
     return out.insert(valueEnd, (separated ? QByteArray() : QByteArray(" \\n")) + "\\\n" + line);
 }
@@ -236,7 +241,8 @@ QByteArray XScreenSaverFile::withoutVantrel() const
         if (!found) {
             // A programs setting with no entry left goes too, with its newline.
             if (file.settingBegin >= 0 && file.entries.isEmpty())
-                out.remove(file.settingBegin, file.valueEnd + (file.valueEnd < out.size() ? 1 : 0) - file.settingBegin);
+                out.remove(file.settingBegin,
+                           file.valueEnd + (file.valueEnd < out.size() ? 1 : 0) - file.settingBegin);
             return out;
         }
         // An entry on lines of its own goes with those lines and one continuation.

@@ -31,9 +31,9 @@ public:
 private:
     struct Entry
     {
-        int begin;      // after the separator before it, or the start of the setting's value
-        int end;        // after its own separator "\n", or the end of the value
-        int text;       // its first byte that is neither blank nor a line continuation
+        int begin;       // after the separator before it, or the start of the setting's value
+        int end;         // after its own separator "\n", or the end of the value
+        int text;        // its first byte that is neither blank nor a line continuation
         int switchedOff; // the "-" in front of it, or -1
         bool vantrel;
     };

@@ -53,18 +53,22 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
-    if (arguments == QStringList{QStringLiteral("--help")} || arguments == QStringList{QStringLiteral("-h")}) {
+    if (arguments == QStringList{QStringLiteral("--help")}
+        || arguments == QStringList{QStringLiteral("-h")}) {
         std::fputs(usage, stdout);
         return 0;
     }
     const bool remove = arguments == QStringList{QStringLiteral("--remove")};
     if (!arguments.isEmpty() && !remove) {
-        std::fprintf(stderr, "vantrel-enable: unknown argument \"%s\"\n%s", qPrintable(arguments.first()), usage);
+        std::fprintf(stderr, "vantrel-enable: unknown argument \"%s\"\n%s",
+                     qPrintable(arguments.first()), usage);
         return 2;
     }
-    const QString program = QFileInfo(app.applicationDirPath() + QStringLiteral("/vantrel")).canonicalFilePath();
+    const QString program =
+        QFileInfo(app.applicationDirPath() + QStringLiteral("/vantrel")).canonicalFilePath();
     if (!remove && !isPlainPath(program))
-        return fail(program.isEmpty() ? QStringLiteral("there is no vantrel beside this command in ") + app.applicationDirPath()
+        return fail(program.isEmpty() ? QStringLiteral("there is no vantrel beside this command in ")
+                                            + app.applicationDirPath()
                                       : QStringLiteral("the path %1 would need quoting").arg(program));
 
     QString home = qEnvironmentVariable("HOME");
@@ -87,7 +91,8 @@ int main(int argc, char *argv[])
     const XScreenSaverFile settings(before);
     if (!settings.problem().isEmpty())
         return fail(QStringLiteral("%1: %2; it is left as it is").arg(target, settings.problem()));
-    const QByteArray after = remove ? settings.withoutVantrel() : settings.withVantrel(program.toLocal8Bit() + " --root");
+    const QByteArray after = remove ? settings.withoutVantrel()
+                                    : settings.withVantrel(program.toLocal8Bit() + " --root");
     if (after == before && (info.exists() || remove)) {
         std::printf("%s %s Vantrel; nothing was changed\n", qPrintable(path),
                     remove ? "does not list" : "lists");
@@ -95,7 +100,8 @@ int main(int argc, char *argv[])
     }
 
     QString error;
-    const QFileDevice::Permissions mode = info.exists() ? QFile::permissions(target) : QFileDevice::Permissions();
+    const QFileDevice::Permissions mode = info.exists() ? QFile::permissions(target)
+                                                        : QFileDevice::Permissions();
     const QString backup = target + QStringLiteral(".bak");
     if (info.exists() && !replace(backup, before, mode, &error))
         return fail(error + QStringLiteral("; nothing was changed"));
@@ -107,6 +113,8 @@ int main(int argc, char *argv[])
         return fail(error + QStringLiteral("; %1 is unchanged").arg(target));
     }
     std::printf("%s %s Vantrel%s\n", qPrintable(path), remove ? "no longer lists" : "now lists",
-                info.exists() ? qPrintable(QStringLiteral(" (the file before is ") + backup + QLatin1Char(')')) : "");
+                info.exists()
+                    ? qPrintable(QStringLiteral(" (the file before is ") + backup + QLatin1Char(')'))
+                    : "");
     return 0;
 }

@@ -60,7 +60,8 @@ Rate fullRate(QOpenGLWidget &view, int frames)
 Rate timerRate(QOpenGLWidget &view, int ms)
 {
     int count = 0;
-    QMetaObject::Connection c = QObject::connect(&view, &QOpenGLWidget::frameSwapped, &view, [&] { ++count; });
+    QMetaObject::Connection c = QObject::connect(&view, &QOpenGLWidget::frameSwapped, &view,
+                                                 [&] { ++count; });
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();

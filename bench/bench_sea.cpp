@@ -24,7 +24,10 @@ class LiteralSea
 {
 public:
     explicit LiteralSea(const CSea &sea)
-        : n(sea.size()), coords(sea.coordinates()), heights(n * n, 0.0), phases(sea.waveList().size())
+        : n(sea.size())
+        , coords(sea.coordinates())
+        , heights(n * n, 0.0)
+        , phases(sea.waveList().size())
     {
         for (const QSharedPointer<CWave> &w : sea.waveList())
             params.push_back({w->centreX(), w->centreY(), w->coefficient(), w->phaseStep()});
@@ -44,13 +47,23 @@ public:
     }
 
 private:
-    struct Param { double x0, y0, k, omega; };
+    struct Param
+    {
+        double x0, y0, k, omega;
+    };
 
     QRunnable *makeRunnable(int first, int last)
     {
-        struct R : QRunnable {
-            LiteralSea *s; int first, last;
-            R(LiteralSea *s, int f, int l) : s(s), first(f), last(l) {}
+        struct R : QRunnable
+        {
+            LiteralSea *s;
+            int first, last;
+            R(LiteralSea *s, int f, int l)
+                : s(s)
+                , first(f)
+                , last(l)
+            {
+            }
             void run() override { s->rows(first, last); }
         };
         return new R(this, first, last);
@@ -93,7 +106,8 @@ void BM_SeaFrame(benchmark::State &state)
     const int threads = int(state.range(0));
     for (auto _ : state)
         sea.computeHeights(threads);
-    state.counters["evals/s"] = benchmark::Counter(250000.0 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["evals/s"] = benchmark::Counter(250000.0 * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
 }
 
 // The arithmetic alone: all rows on the calling thread, without the per-frame pool.
@@ -115,7 +129,8 @@ void BM_LiteralReferenceFrame(benchmark::State &state)
     const int threads = int(state.range(0));
     for (auto _ : state)
         ref.computeHeights(threads);
-    state.counters["evals/s"] = benchmark::Counter(250000.0 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["evals/s"] = benchmark::Counter(250000.0 * state.iterations(),
+                                                   benchmark::Counter::kIsRate);
 }
 
 // Remembers each run's real time per iteration so that main can print the ratios.

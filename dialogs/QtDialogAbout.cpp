@@ -51,8 +51,7 @@ QtDialogAbout::QtDialogAbout(QWidget *parent)
     labelAuthor->setFont(font);
 
     QLabel *labelPublication = new QLabel(QStringLiteral("<a href=\"") + publicationAddress()
-                                              + QStringLiteral("\">")
-                                              + tr("How the Vantrel sea is made")
+                                              + QStringLiteral("\">") + tr("How the Vantrel sea is made")
                                               + QStringLiteral("</a>"),
                                           groupBox);
     labelPublication->setTextInteractionFlags(Qt::TextBrowserInteraction);

@@ -32,7 +32,8 @@ QString SeaPage::indexFile(const QString &programDir, const QString &dataDir)
 QString SeaPage::defaultDataDir()
 {
     // %LOCALAPPDATA%\Vantrel\sea on Windows, ~/.local/share/Vantrel/sea elsewhere.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vantrel/sea");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/Vantrel/sea");
 }
 
 QString SeaPage::writeOut(const QString &dir)

@@ -47,6 +47,4 @@ bool Platform::quitOnTerminationSignals()
     return false;
 }
 
-void Platform::useHandlesWindowSystem()
-{
-}
+void Platform::useHandlesWindowSystem() { }

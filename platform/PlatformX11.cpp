@@ -34,19 +34,13 @@ public:
     {
     }
 
-    ~Connection()
-    {
-        xcb_disconnect(connection);
-    }
+    ~Connection() { xcb_disconnect(connection); }
 
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
     // Null when there is no usable display.
-    xcb_connection_t *get() const
-    {
-        return xcb_connection_has_error(connection) ? nullptr : connection;
-    }
+    xcb_connection_t *get() const { return xcb_connection_has_error(connection) ? nullptr : connection; }
 
     // The root window of the screen the display name chose; 0 without a display.
     xcb_window_t root() const
@@ -142,8 +136,7 @@ void readWatchEvents()
             const auto *configure = reinterpret_cast<xcb_configure_notify_event_t *>(event);
             tellWatches(configure->window, QSize(configure->width, configure->height), false);
         } else if (type == XCB_DESTROY_NOTIFY) {
-            tellWatches(reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window, QSize(),
-                        true);
+            tellWatches(reinterpret_cast<xcb_destroy_notify_event_t *>(event)->window, QSize(), true);
         }
         std::free(event);
     }
@@ -189,8 +182,8 @@ bool Platform::setParent(WId child, HWND host)
         QGuiApplication::sync();
     // The child goes to the top-left corner of the host's client area; checking the
     // request also flushes it, so the server has done it when we return.
-    xcb_generic_error_t *error =
-        xcb_request_check(c, xcb_reparent_window_checked(c, childWindow, hostWindow, 0, 0));
+    xcb_generic_error_t *error = xcb_request_check(
+        c, xcb_reparent_window_checked(c, childWindow, hostWindow, 0, 0));
     if (error) {
         std::free(error);
         return false;
@@ -206,13 +199,12 @@ bool Platform::clientRect(HWND host, QRect *rect)
     if (!c || !toWindow(host, &window))
         return false;
     // Geometry alone would also answer for a pixmap; the attributes only for a window.
-    const xcb_get_window_attributes_cookie_t attributesCookie =
-        xcb_get_window_attributes(c, window);
+    const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(c, window);
     const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(c, window);
     xcb_generic_error_t *attributesError = nullptr;
     xcb_generic_error_t *geometryError = nullptr;
-    xcb_get_window_attributes_reply_t *attributes =
-        xcb_get_window_attributes_reply(c, attributesCookie, &attributesError);
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(c, attributesCookie,
+                                                                                    &attributesError);
     xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, geometryCookie, &geometryError);
     const bool ok = attributes && geometry;
     // The border lies outside the width and height, as the frame does on other systems.
@@ -232,8 +224,8 @@ bool Platform::isWindowVisible(HWND host)
     if (!c || !toWindow(host, &window))
         return false;
     xcb_generic_error_t *error = nullptr;
-    xcb_get_window_attributes_reply_t *attributes =
-        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), &error);
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, window), &error);
     // Viewable: mapped, and every ancestor mapped too. A window that is gone gives an error.
     const bool visible = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attributes);
@@ -280,8 +272,8 @@ bool Platform::quitOnTerminationSignals()
         return true;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, signalSocket) != 0)
         return false;
-    QSocketNotifier *notifier =
-        new QSocketNotifier(signalSocket[1], QSocketNotifier::Read, QCoreApplication::instance());
+    QSocketNotifier *notifier = new QSocketNotifier(signalSocket[1], QSocketNotifier::Read,
+                                                    QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char bytes[16];
         while (::read(signalSocket[1], bytes, sizeof bytes) > 0) {

@@ -4,7 +4,9 @@
 #include "CSea.h"
 
 QtRunnableSea::QtRunnableSea(CSea *sea, const int &first, const int &last)
-    : sea(sea), first(first), last(last)
+    : sea(sea)
+    , first(first)
+    , last(last)
 {
 }
 

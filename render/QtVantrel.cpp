@@ -95,8 +95,8 @@ void QtVantrel::initializeGL()
 
     backTexture.reset(new QOpenGLTexture(QImage(QStringLiteral(":/VantrelBack.png")),
                                          QOpenGLTexture::GenerateMipMaps));
-    seaTexture.reset(new QOpenGLTexture(QImage(QStringLiteral(":/Vantrel.png")),
-                                        QOpenGLTexture::GenerateMipMaps));
+    seaTexture.reset(
+        new QOpenGLTexture(QImage(QStringLiteral(":/Vantrel.png")), QOpenGLTexture::GenerateMipMaps));
 }
 
 void QtVantrel::resizeGL(int w, int h)

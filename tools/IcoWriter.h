@@ -1,4 +1,5 @@
-#pragma once
+#ifndef ICOWRITER_H
+#define ICOWRITER_H
 
 #include <QByteArray>
 #include <QImage>
@@ -16,3 +17,5 @@ public:
 
     static QByteArray bitmapEntry(const QImage &image);
 };
+
+#endif // ICOWRITER_H

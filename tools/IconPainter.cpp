@@ -66,8 +66,10 @@ Rgb sample(const Layout &l, const Noise &noise, double dx, double y, double *alp
         if (l.detailed) {
             // A few thin clouds, dark against the sky and lit from below.
             const double n = noise.fbm(dx / (l.size * 0.22), y / (l.size * 0.025), 4);
-            const double cloud = Ramp::smoothstep(0.15, 0.4, n) * Ramp::smoothstep(0.25, 0.5, t) * (1.0 - Ramp::smoothstep(0.8, 0.95, t));
-            c = Rgb::mix(c, Rgb::mix(Rgb(40, 30, 70), Rgb(255, 140, 80), Ramp::smoothstep(0.55, 0.9, t)), 0.8 * cloud);
+            const double cloud = Ramp::smoothstep(0.15, 0.4, n) * Ramp::smoothstep(0.25, 0.5, t)
+                                 * (1.0 - Ramp::smoothstep(0.8, 0.95, t));
+            c = Rgb::mix(c, Rgb::mix(Rgb(40, 30, 70), Rgb(255, 140, 80), Ramp::smoothstep(0.55, 0.9, t)),
+                         0.8 * cloud);
         }
         // The sun, half set.
         const double r = std::sqrt(dx * dx + above * above);
@@ -85,7 +87,8 @@ Rgb sample(const Layout &l, const Noise &noise, double dx, double y, double *alp
         // Broken into glittering ripples.
         const double ripple = noise.fbm(dx / (l.size * 0.10) + 11.0, y / (l.size * 0.011), 3);
         path *= Ramp::smoothstep(-0.25, 0.2, ripple);
-        const double sheen = Ramp::smoothstep(0.35, 0.6, noise.fbm(dx / (l.size * 0.12), y / (l.size * 0.01) + 5.0, 3));
+        const double sheen = Ramp::smoothstep(
+            0.35, 0.6, noise.fbm(dx / (l.size * 0.12), y / (l.size * 0.01) + 5.0, 3));
         c = Rgb::mix(c, Rgb(60, 170, 175), 0.5 * sheen * (1.0 - t));
     } else {
         // Small sizes: alternate rows so the reflection reads as ripples.

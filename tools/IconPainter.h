@@ -1,4 +1,5 @@
-#pragma once
+#ifndef ICONPAINTER_H
+#define ICONPAINTER_H
 
 #include <QImage>
 
@@ -15,3 +16,5 @@ public:
 
     static QImage paint(int size);
 };
+
+#endif // ICONPAINTER_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef NOISE_H
+#define NOISE_H
 
 #include <cstdint>
 
@@ -20,5 +21,7 @@ public:
 private:
     std::uint32_t hash(std::int32_t ix, std::int32_t iy) const;
 
-    std::uint32_t m_seed;
+    std::uint32_t seed;
 };
+
+#endif // NOISE_H

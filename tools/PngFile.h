@@ -1,4 +1,5 @@
-#pragma once
+#ifndef PNGFILE_H
+#define PNGFILE_H
 
 #include <QByteArray>
 #include <QImage>
@@ -12,3 +13,5 @@ public:
     static QByteArray encode(const QImage &image);
     static bool write(const QImage &image, const QString &path);
 };
+
+#endif // PNGFILE_H

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef RANDOM_H
+#define RANDOM_H
 
 #include <cstdint>
 
@@ -16,5 +17,7 @@ public:
     double uniform(double lo, double hi);
 
 private:
-    std::uint64_t m_state;
+    std::uint64_t state;
 };
+
+#endif // RANDOM_H

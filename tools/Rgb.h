@@ -1,4 +1,5 @@
-#pragma once
+#ifndef RGB_H
+#define RGB_H
 
 #include <QColor>
 #include <QtGlobal>
@@ -12,7 +13,9 @@ class Rgb
 public:
     constexpr Rgb() = default;
     constexpr Rgb(double red, double green, double blue)
-        : r(red), g(green), b(blue)
+        : r(red)
+        , g(green)
+        , b(blue)
     {
     }
 
@@ -49,3 +52,5 @@ private:
         return std::clamp(static_cast<int>(std::floor(v + dither)), 0, 255);
     }
 };
+
+#endif // RGB_H

@@ -34,14 +34,9 @@ Rgb ramp(const Stop *stops, int count, double t)
 
 // The clear sky behind the clouds, from the zenith (t = 0) to the horizon (t = 1).
 const Stop kSky[] = {
-    { 0.00, Rgb(6, 11, 34) },
-    { 0.25, Rgb(14, 28, 70) },
-    { 0.50, Rgb(34, 58, 112) },
-    { 0.66, Rgb(56, 72, 124) },
-    { 0.76, Rgb(92, 78, 118) },
-    { 0.85, Rgb(178, 96, 84) },
-    { 0.93, Rgb(240, 136, 58) },
-    { 1.00, Rgb(255, 184, 86) },
+    {0.00, Rgb(6, 11, 34)},    {0.25, Rgb(14, 28, 70)},   {0.50, Rgb(34, 58, 112)},
+    {0.66, Rgb(56, 72, 124)},  {0.76, Rgb(92, 78, 118)},  {0.85, Rgb(178, 96, 84)},
+    {0.93, Rgb(240, 136, 58)}, {1.00, Rgb(255, 184, 86)},
 };
 
 // A field of cloud density in [0, 1] over the left half of the sky.
@@ -49,19 +44,19 @@ class Field
 {
 public:
     Field()
-        : m_data(static_cast<size_t>(Half) * Horizon, 0.0)
+        : values(static_cast<size_t>(Half) * Horizon, 0.0)
     {
     }
-    double &at(int x, int y) { return m_data[static_cast<size_t>(y) * Half + x]; }
+    double &at(int x, int y) { return values[static_cast<size_t>(y) * Half + x]; }
     double get(int x, int y) const
     {
         if (y >= Horizon)
             return 0.0;
-        return m_data[static_cast<size_t>(y) * Half + x];
+        return values[static_cast<size_t>(y) * Half + x];
     }
 
 private:
-    std::vector<double> m_data;
+    std::vector<double> values;
 };
 
 // Domain-warped fractal noise: the warp turns plain noise into billows and
@@ -107,14 +102,14 @@ QImage SkyPainter::paint()
 
     // Upper layer: long, pale bands of altostratus through the middle of the sky.
     static const double kHighBands[][3] = {
-        { 0.28, 0.09, 0.70 },
-        { 0.45, 0.09, 0.95 },
-        { 0.60, 0.05, 0.60 },
+        {0.28, 0.09, 0.70},
+        {0.45, 0.09, 0.95},
+        {0.60, 0.05, 0.60},
     };
     // Lower layer: a darker bank of cloud not far above the horizon.
     static const double kLowBands[][3] = {
-        { 0.73, 0.06, 1.05 },
-        { 0.83, 0.035, 0.60 },
+        {0.73, 0.06, 1.05},
+        {0.83, 0.035, 0.60},
     };
 
     Field highField;
@@ -174,7 +169,8 @@ QImage SkyPainter::paint()
                 const double dl = lowField.get(x, y);
                 if (dl > 0.0) {
                     const double lit = transmittance(lowField, x, y, 22, 0.16);
-                    const Rgb shade = Rgb::mix(Rgb(34, 28, 52), Rgb(70, 36, 46), Ramp::smoothstep(0.65, 0.9, t));
+                    const Rgb shade = Rgb::mix(Rgb(34, 28, 52), Rgb(70, 36, 46),
+                                               Ramp::smoothstep(0.65, 0.9, t));
                     const Rgb rim = Rgb::mix(Rgb(214, 104, 70), Rgb(255, 196, 110), sunward);
                     const Rgb cloud = Rgb::mix(shade, rim, lit * (0.55 + 0.45 * sunward));
                     c = Rgb::mix(c, cloud, dl);

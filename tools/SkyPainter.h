@@ -1,4 +1,5 @@
-#pragma once
+#ifndef SKYPAINTER_H
+#define SKYPAINTER_H
 
 #include <QImage>
 
@@ -14,3 +15,5 @@ public:
 
     static QImage paint();
 };
+
+#endif // SKYPAINTER_H

@@ -27,16 +27,19 @@ class Grid
 {
 public:
     Grid()
-        : m_w(WaterPainter::Width + 2 * Margin)
-        , m_data(static_cast<size_t>(m_w) * (WaterPainter::Height + 2 * Margin), 0.0)
+        : width(WaterPainter::Width + 2 * Margin)
+        , values(static_cast<size_t>(width) * (WaterPainter::Height + 2 * Margin), 0.0)
     {
     }
-    double &at(int x, int y) { return m_data[static_cast<size_t>(y + Margin) * m_w + (x + Margin)]; }
-    double get(int x, int y) const { return m_data[static_cast<size_t>(y + Margin) * m_w + (x + Margin)]; }
+    double &at(int x, int y) { return values[static_cast<size_t>(y + Margin) * width + (x + Margin)]; }
+    double get(int x, int y) const
+    {
+        return values[static_cast<size_t>(y + Margin) * width + (x + Margin)];
+    }
 
 private:
-    int m_w;
-    std::vector<double> m_data;
+    int width;
+    std::vector<double> values;
 };
 
 double warpOf(const Noise &noise, double px, double py)
@@ -156,7 +159,8 @@ QImage WaterPainter::paint()
             const double rx0 = 2.0 * nz * nx, ry0 = 2.0 * nz * ny;
             const double towardsSun = (rx0 * lx + ry0 * ly) / std::sqrt(lx * lx + ly * ly);
             const double tilt = std::sqrt(nx * nx + ny * ny);
-            const double reflect = Ramp::clamp01(0.04 + 1.6 * tilt * tilt) * (0.55 + 0.45 * Ramp::smoothstep(-0.4, 0.6, towardsSun));
+            const double reflect = Ramp::clamp01(0.04 + 1.6 * tilt * tilt)
+                                   * (0.55 + 0.45 * Ramp::smoothstep(-0.4, 0.6, towardsSun));
             c = Rgb::mix(c, Rgb(92, 148, 206), Ramp::clamp01(0.8 * reflect));
 
             // Glints where a facet mirrors the sun towards the viewer.
@@ -171,15 +175,20 @@ QImage WaterPainter::paint()
             const double streak = foamNoise.fbm(along / 120.0, across / 14.0, 5);
             const double cn = (crest.get(x, y) - cmean) / csigma;
             const double cap = Ramp::smoothstep(1.45, 2.4, cn + 0.9 * streak);
-            const double lace = 1.0 - std::fabs(foamNoise.fbm(along / 40.0 + 2.0 * streak, across / 20.0, 4));
+            const double lace = 1.0
+                                - std::fabs(
+                                    foamNoise.fbm(along / 40.0 + 2.0 * streak, across / 20.0, 4));
             // Whitecaps are patchy, full of holes, not solid blobs.
             const double patch = foamNoise.fbm(px / 7.0 + 2.0 * warpOf(foamNoise, px, py), py / 7.0, 3);
             double foam = cap * Ramp::smoothstep(-0.35, 0.15, patch);
             // Old foam lies in faint windrows along the wind.
-            foam = std::max(foam, 0.3 * Ramp::smoothstep(0.8, 0.95, lace) * Ramp::smoothstep(0.25, 0.6, streak) * Ramp::smoothstep(-0.2, 0.3, patch));
+            foam = std::max(foam, 0.3 * Ramp::smoothstep(0.8, 0.95, lace)
+                                      * Ramp::smoothstep(0.25, 0.6, streak)
+                                      * Ramp::smoothstep(-0.2, 0.3, patch));
             foam = Ramp::clamp01(foam * (0.8 + 0.4 * foamNoise.fbm(px / 6.0, py / 6.0, 2)));
             // Turquoise glow of bubbles just under the foam.
-            const double halo = Ramp::smoothstep(0.0, 0.6, std::max(foam, 0.6 * Ramp::smoothstep(1.0, 2.2, cn + 0.9 * streak)));
+            const double halo = Ramp::smoothstep(
+                0.0, 0.6, std::max(foam, 0.6 * Ramp::smoothstep(1.0, 2.2, cn + 0.9 * streak)));
             c = Rgb::mix(c, Rgb(36, 120, 148), 0.45 * halo);
             c = Rgb::mix(c, Rgb(228, 238, 242), foam);
 

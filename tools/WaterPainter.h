@@ -1,4 +1,5 @@
-#pragma once
+#ifndef WATERPAINTER_H
+#define WATERPAINTER_H
 
 #include <QImage>
 
@@ -12,3 +13,5 @@ public:
 
     static QImage paint();
 };
+
+#endif // WATERPAINTER_H

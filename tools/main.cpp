@@ -51,13 +51,13 @@ int main(int argc, char *argv[])
     bool ok = save(SkyPainter::paint(), dir, QStringLiteral("VantrelBack.png"));
     ok = save(WaterPainter::paint(), dir, QStringLiteral("Vantrel.png")) && ok;
 
-    for (int size : { 16, 24, 32, 48, 64, 128, 256 }) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const QString name = QStringLiteral("icons/hicolor/%1x%1/apps/vantrel.png").arg(size);
         ok = save(IconPainter::paint(size), dir, name) && ok;
     }
 
     QVector<QImage> icoImages;
-    for (int size : { 16, 24, 32, 48, 256 })
+    for (int size : {16, 24, 32, 48, 256})
         icoImages.append(IconPainter::paint(size));
     const QString icoPath = dir.filePath(QStringLiteral("vantrel.ico"));
     if (!IcoWriter::write(icoImages, icoPath)) {

@@ -29,7 +29,8 @@ void tst_ConfigurationMode::dialogOpensAndClosingEndsProgram_data()
     QTest::newRow("/c, Escape") << QStringList{QStringLiteral("/c")} << false << 0.0;
     QTest::newRow("/C:1234, OK") << QStringList{QStringLiteral("/C:1234")} << true << 0.0;
     QTest::newRow("-c, Escape") << QStringList{QStringLiteral("-c")} << false << 0.0;
-    QTest::newRow("/c with more") << QStringList{QStringLiteral("/c"), QStringLiteral("99")} << true << 0.0;
+    QTest::newRow("/c with more") << QStringList{QStringLiteral("/c"), QStringLiteral("99")} << true
+                                  << 0.0;
     QTest::newRow("/c at scale 1, OK") << QStringList{QStringLiteral("/c")} << true << 1.0;
     QTest::newRow("/c at scale 1.5, OK") << QStringList{QStringLiteral("/c")} << true << 1.5;
     QTest::newRow("/c at scale 2, OK") << QStringList{QStringLiteral("/c")} << true << 2.0;
@@ -53,7 +54,8 @@ void tst_ConfigurationMode::dialogOpensAndClosingEndsProgram()
         extra.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
     saver.start(arguments, extra);
     QVERIFY(saver.process.waitForStarted(30000));
-    const qulonglong window = XdoTool::waitForWindow(saver.process.processId(), QStringLiteral("^Settings$"), 30000);
+    const qulonglong window = XdoTool::waitForWindow(saver.process.processId(),
+                                                     QStringLiteral("^Settings$"), 30000);
     QVERIFY2(window, "no settings dialog appeared");
     QCOMPARE(saver.process.state(), QProcess::Running);
 
@@ -65,7 +67,8 @@ void tst_ConfigurationMode::dialogOpensAndClosingEndsProgram()
         // Scaled as a whole: the device pixels of the same layout, up to rounding.
         const qreal factor = scale > 0 ? scale : 1.0;
         const QSize size = XdoTool::geometry(window).size();
-        QVERIFY2(qAbs(size.width() - twin.width() * factor) <= 1 && qAbs(size.height() - twin.height() * factor) <= 1,
+        QVERIFY2(qAbs(size.width() - twin.width() * factor) <= 1
+                     && qAbs(size.height() - twin.height() * factor) <= 1,
                  qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
         QPushButton *ok = twin.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
         const QPoint centre = ok->mapTo(&twin, ok->rect().center()) * factor;

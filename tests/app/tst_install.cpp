@@ -104,11 +104,13 @@ void tst_Install::programAndLink()
     // Relative, so that it holds wherever the tree is unpacked: the link as written, and where
     // it leads from bin/.
     char target[4096];
-    const ssize_t length = ::readlink(QFile::encodeName(link.filePath()).constData(), target, sizeof target);
+    const ssize_t length = ::readlink(QFile::encodeName(link.filePath()).constData(), target,
+                                      sizeof target);
     QVERIFY(length > 0 && size_t(length) < sizeof target);
     const QString written = QFile::decodeName(QByteArray(target, int(length)));
     QVERIFY2(QDir::isRelativePath(written), qPrintable(written));
-    QCOMPARE(QFileInfo(QDir(prefix.filePath("bin")).filePath(written)).canonicalFilePath(), module.canonicalFilePath());
+    QCOMPARE(QFileInfo(QDir(prefix.filePath("bin")).filePath(written)).canonicalFilePath(),
+             module.canonicalFilePath());
     // The very program that was built, byte for byte.
     QFile built(VANTREL_EXECUTABLE), installed(module.filePath());
     QVERIFY(built.open(QIODevice::ReadOnly) && installed.open(QIODevice::ReadOnly));
@@ -161,14 +163,31 @@ void tst_Install::xscreensaverConfig()
 void tst_Install::manualPage()
 {
     int exitCode = -1;
-    const QString page = run("gzip", {"-dc", prefix.filePath("share/man/man6/vantrel.6x.gz")}, &exitCode);
+    const QString page = run("gzip", {"-dc", prefix.filePath("share/man/man6/vantrel.6x.gz")},
+                             &exitCode);
     QCOMPARE(exitCode, 0);
     QVERIFY(page.startsWith(".TH VANTREL 6x"));
     // Every mode and switch, as the page's source writes them.
-    for (const char *term : {"/c", "/s", "/p", "\\-root", "\\-\\-root", "\\-window\\-id", "\\-\\-window\\-id",
-                             "XSCREENSAVER_WINDOW", "SIGTERM", "GL: vantrel \\-\\-root", "\\-\\-delay",
-                             "\\-\\-fps", "\\-\\-no\\-fps", "\\-\\-visual", "\\-\\-install", "\\-\\-mono",
-                             "\\-\\-help", "\\-\\-version", "vantrel\\-enable", "\\-\\-remove"})
+    for (const char *term : {"/c",
+                             "/s",
+                             "/p",
+                             "\\-root",
+                             "\\-\\-root",
+                             "\\-window\\-id",
+                             "\\-\\-window\\-id",
+                             "XSCREENSAVER_WINDOW",
+                             "SIGTERM",
+                             "GL: vantrel \\-\\-root",
+                             "\\-\\-delay",
+                             "\\-\\-fps",
+                             "\\-\\-no\\-fps",
+                             "\\-\\-visual",
+                             "\\-\\-install",
+                             "\\-\\-mono",
+                             "\\-\\-help",
+                             "\\-\\-version",
+                             "vantrel\\-enable",
+                             "\\-\\-remove"})
         QVERIFY2(page.contains(QLatin1String(term)), term);
 }
 
@@ -201,7 +220,8 @@ void tst_Install::mateScreenSaverEntry()
 
 void tst_Install::seaPageFromEveryPlace()
 {
-    const QString installed = QFileInfo(prefix.filePath("share/doc/vantrel/sea/index.html")).absoluteFilePath();
+    const QString installed =
+        QFileInfo(prefix.filePath("share/doc/vantrel/sea/index.html")).absoluteFilePath();
     QCOMPARE(SeaPage::indexFile(prefix.filePath("libexec/xscreensaver")), installed);
     QCOMPARE(SeaPage::indexFile(prefix.filePath("bin")), installed);
     const QString buildDir = QFileInfo(VANTREL_EXECUTABLE).absolutePath();
@@ -213,7 +233,8 @@ void tst_Install::debianPackage()
 {
     QTemporaryDir out;
     int exitCode = -1;
-    run(CPACK_COMMAND, {"--config", VANTREL_BINARY_DIR "/CPackConfig.cmake", "-B", out.path()}, &exitCode);
+    run(CPACK_COMMAND, {"--config", VANTREL_BINARY_DIR "/CPackConfig.cmake", "-B", out.path()},
+        &exitCode);
     QCOMPARE(exitCode, 0);
     const QString deb = out.filePath("vantrel_" VANTREL_VERSION "_amd64.deb");
     QVERIFY2(QFileInfo::exists(deb), qPrintable(QDir(out.path()).entryList().join(' ')));
@@ -230,9 +251,11 @@ void tst_Install::debianPackage()
     const QString depends = field("Depends");
     // Debian's package is built against Qt 5; a Qt 6 build names that toolkit's libraries.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    for (const char *library : {"libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6openglwidgets6", "libxcb1", "libstdc++6"})
+    for (const char *library : {"libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
+                                "libqt6openglwidgets6", "libxcb1", "libstdc++6"})
 #else
-    for (const char *library : {"libc6", "libqt5core5a", "libqt5gui5", "libqt5widgets5", "libxcb1", "libstdc++6"})
+    for (const char *library :
+         {"libc6", "libqt5core5a", "libqt5gui5", "libqt5widgets5", "libxcb1", "libstdc++6"})
 #endif
         QVERIFY2(depends.contains(QLatin1String(library)), qPrintable(depends));
 

@@ -12,7 +12,6 @@
 #include <QScopedPointer>
 #include <QScreen>
 
-
 class tst_Main : public QObject
 {
     Q_OBJECT
@@ -147,7 +146,8 @@ void tst_Main::fullScreen()
     QVERIFY(saver.process.waitForStarted());
     // In device pixels, whatever the scale: the whole screen, no margin, nothing beyond it.
     const QString expected = QString("%1x%2+0+0").arg(screen.width()).arg(screen.height());
-    QCOMPARE(XdoTool::waitForWindows(saver.process.processId(), {expected}, display), QStringList{expected});
+    QCOMPARE(XdoTool::waitForWindows(saver.process.processId(), {expected}, display),
+             QStringList{expected});
     // A few frames: the scene over the whole screen, then a later frame that differs.
     QString wrong;
     QTRY_VERIFY2_WITH_TIMEOUT((wrong = ScenePicture::seaBands(ScenePicture::grabScreen())).isEmpty(),
@@ -161,7 +161,9 @@ void tst_Main::fullScreen()
         const QPoint at = screen.center();
         for (int move = 1; move <= 12; ++move) {
             QCOMPARE(saver.process.state(), QProcess::Running);
-            XdoTool::call({"mousemove", "--sync", QString::number(at.x() + 7 * move), QString::number(at.y())}, display);
+            XdoTool::call(
+                {"mousemove", "--sync", QString::number(at.x() + 7 * move), QString::number(at.y())},
+                display);
             QTRY_COMPARE_WITH_TIMEOUT(saver.linesWith(deliveredMove), move, 30000);
             if (move == 11) {
                 // Eleven moves are absorbed: the window stays, and draws on after the eleventh.
@@ -191,8 +193,9 @@ void tst_Main::twoScreens()
     QFETCH(QPoint, clickAt);
     // Xephyr with two Xinerama heads, inside the test display: Qt sees two screens side by side.
     XServer x;
-    QVERIFY(x.start({"Xephyr", "+xinerama", "-extension", "RANDR", "-screen", "800x600", "-screen", "640x480"},
-                    qEnvironmentVariable("DISPLAY")));
+    QVERIFY(x.start(
+        {"Xephyr", "+xinerama", "-extension", "RANDR", "-screen", "800x600", "-screen", "640x480"},
+        qEnvironmentVariable("DISPLAY")));
     Saver saver;
     saver.start(x.name, {"/s"});
     QVERIFY(saver.process.waitForStarted());
@@ -217,7 +220,8 @@ void tst_Main::underWindowManager()
     Saver saver;
     saver.start(x.name, {"/s"});
     QVERIFY(saver.process.waitForStarted());
-    QCOMPARE(XdoTool::waitForWindows(saver.process.processId(), {"1280x800+0+0"}, x.name), QStringList{"1280x800+0+0"});
+    QCOMPARE(XdoTool::waitForWindows(saver.process.processId(), {"1280x800+0+0"}, x.name),
+             QStringList{"1280x800+0+0"});
     endBy(x.name, Key, QPoint(640, 400));
     QVERIFY(saver.process.waitForFinished(10000));
     QCOMPARE(saver.process.exitCode(), 0);
@@ -230,10 +234,13 @@ void tst_Main::noDisplay_data()
     QTest::addColumn<QString>("named");   // what the one line must name
     const QString stale = unservedDisplay();
     const QString current = qEnvironmentVariable("DISPLAY");
-    QTest::newRow("-display, /s") << QStringList{"-display", stale, "/s"} << current << QString("\"%1\"").arg(stale);
-    QTest::newRow("stale DISPLAY, /p") << QStringList{"/p", "1234"} << stale << QString("\"%1\"").arg(stale);
+    QTest::newRow("-display, /s") << QStringList{"-display", stale, "/s"} << current
+                                  << QString("\"%1\"").arg(stale);
+    QTest::newRow("stale DISPLAY, /p")
+        << QStringList{"/p", "1234"} << stale << QString("\"%1\"").arg(stale);
     QTest::newRow("no DISPLAY, configuration") << QStringList() << QString("-") << QString("DISPLAY");
-    QTest::newRow("-platform nosuch, /s") << QStringList{"-platform", "nosuch", "/s"} << current << QString("\"nosuch\"");
+    QTest::newRow("-platform nosuch, /s")
+        << QStringList{"-platform", "nosuch", "/s"} << current << QString("\"nosuch\"");
 }
 
 void tst_Main::noDisplay()
@@ -251,9 +258,11 @@ void tst_Main::noDisplay()
     // Ended by itself, not by a signal: no abort and no core file.
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.exitCode(), 1);
-    const QStringList lines = QString::fromLocal8Bit(saver.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromLocal8Bit(saver.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().startsWith("vantrel: ") && lines.first().contains(named), qPrintable(lines.first()));
+    QVERIFY2(lines.first().startsWith("vantrel: ") && lines.first().contains(named),
+             qPrintable(lines.first()));
     QVERIFY(saver.readAllStandardOutput().isEmpty());
 }
 
@@ -261,7 +270,8 @@ void tst_Main::answersWithoutDisplay_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("firstLine");
-    const QString usage = "usage: vantrel [/c | /s | /p HANDLE | --root [OPTION...] | --window-id ID [OPTION...]]";
+    const QString usage =
+        "usage: vantrel [/c | /s | /p HANDLE | --root [OPTION...] | --window-id ID [OPTION...]]";
     QTest::newRow("--help") << QStringList{"--help"} << usage;
     QTest::newRow("-h") << QStringList{"-h"} << usage;
     QTest::newRow("/?") << QStringList{"/?"} << usage;
@@ -286,8 +296,8 @@ void tst_Main::answersWithoutDisplay()
     QCOMPARE(lines.first(), firstLine);
     // The usage names every switch and option.
     if (firstLine.startsWith("usage")) {
-        for (const char *term : {"/c", "/s", "/p", "--root", "--window-id", "--help", "--version", "--delay",
-                                 "--fps", "--no-fps", "--visual", "--install", "--mono"})
+        for (const char *term : {"/c", "/s", "/p", "--root", "--window-id", "--help", "--version",
+                                 "--delay", "--fps", "--no-fps", "--visual", "--install", "--mono"})
             QVERIFY2(lines.join('\n').contains(QLatin1String(term)), term);
     }
 }
@@ -298,23 +308,28 @@ void tst_Main::exitCodes_data()
     // the program by itself. The ordinary ends by input and by signal (0) have tests of their
     // own: fullScreen here, signals in tst_qtmodule.
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<bool>("display");  // false: DISPLAY names a display that nobody serves
+    QTest::addColumn<bool>("display"); // false: DISPLAY names a display that nobody serves
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("said"); // in the first line on standard error; empty: nothing said
     // An id that no client of the test display has been given.
     const QString noWindow = QString::number(0x1fffffffu);
     QTest::newRow("0: --help") << QStringList{"--help"} << true << 0 << QString();
     QTest::newRow("0: --version") << QStringList{"--version"} << true << 0 << QString();
-    QTest::newRow("0: /p, a handle that names no window") << QStringList{"/p", noWindow} << true << 0 << QString();
-    QTest::newRow("0: /p, a handle that is no number") << QStringList{"/p", "garbage"} << true << 0 << QString();
+    QTest::newRow("0: /p, a handle that names no window")
+        << QStringList{"/p", noWindow} << true << 0 << QString();
+    QTest::newRow("0: /p, a handle that is no number")
+        << QStringList{"/p", "garbage"} << true << 0 << QString();
     QTest::newRow("1: --window-id, an id that names no window")
         << QStringList{"--window-id", noWindow} << true << 1 << "no window";
-    QTest::newRow("1: no display to be reached") << QStringList{"/s"} << false << 1 << "cannot open display";
+    QTest::newRow("1: no display to be reached")
+        << QStringList{"/s"} << false << 1 << "cannot open display";
     QTest::newRow("2: /p without a handle") << QStringList{"/p"} << true << 2 << "needs the handle";
     QTest::newRow("2: --window-id, an id that is no number")
         << QStringList{"--window-id", "0xzz"} << true << 2 << "--window-id";
-    QTest::newRow("2: --root, an unknown option") << QStringList{"--root", "--bogus"} << true << 2 << "unknown option";
-    QTest::newRow("2: --root, a bad value") << QStringList{"--root", "--delay", "soon"} << true << 2 << "--delay";
+    QTest::newRow("2: --root, an unknown option")
+        << QStringList{"--root", "--bogus"} << true << 2 << "unknown option";
+    QTest::newRow("2: --root, a bad value")
+        << QStringList{"--root", "--delay", "soon"} << true << 2 << "--delay";
 }
 
 void tst_Main::exitCodes()
@@ -329,7 +344,8 @@ void tst_Main::exitCodes()
     QVERIFY(runToEnd(saver, XServer::environmentOf(display ? x.name : unservedDisplay()), arguments));
     QCOMPARE(saver.exitStatus(), QProcess::NormalExit);
     const QString errors = QString::fromLocal8Bit(saver.readAllStandardError());
-    QVERIFY2(saver.exitCode() == status, qPrintable(QString("exit %1: %2").arg(saver.exitCode()).arg(errors)));
+    QVERIFY2(saver.exitCode() == status,
+             qPrintable(QString("exit %1: %2").arg(saver.exitCode()).arg(errors)));
     // Qt's own notes (e.g. about the runtime directory) are not the program's.
     QStringList lines;
     for (const QString &line : errors.split('\n', Qt::SkipEmptyParts))

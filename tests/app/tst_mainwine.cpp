@@ -72,8 +72,9 @@ public:
 
     bool start(const QSize &size)
     {
-        ChildProgram::start({program, "host", QString::number(size.width()), QString::number(size.height())},
-                            session.environment);
+        ChildProgram::start(
+            {program, "host", QString::number(size.width()), QString::number(size.height())},
+            session.environment);
         const QStringList words = readLine(60000).split(' ');
         if (words.size() != 3)
             return false;
@@ -123,7 +124,8 @@ void tst_MainWine::initTestCase()
 {
     buildDir = qEnvironmentVariable("VANTREL_WINDOWS_BUILD");
     if (buildDir.isEmpty())
-        QSKIP("VANTREL_WINDOWS_BUILD names no 64-bit Windows build (scripts/windows.sh test builds one)");
+        QSKIP(
+            "VANTREL_WINDOWS_BUILD names no 64-bit Windows build (scripts/windows.sh test builds one)");
     QVERIFY2(QFile::exists(buildDir + "/app/Vantrel.scr"), qPrintable(buildDir));
     QVERIFY2(QFile::exists(buildDir + "/tests/app/vantrel-winhost.exe"), qPrintable(buildDir));
     QVERIFY(XdoTool::available());
@@ -228,7 +230,8 @@ void tst_MainWine::configuration()
     // The live preview: the orange glow of the sea in the dialog, changing while it is open.
     const QRect area = XdoTool::geometry(dialog);
     QVERIFY(!area.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(ScenePicture::glowPixels(ScenePicture::grabScreen(area)) > area.width(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(ScenePicture::glowPixels(ScenePicture::grabScreen(area)) > area.width(),
+                             60000);
     const QImage before = ScenePicture::grabScreen(area);
     QTRY_VERIFY_WITH_TIMEOUT(ScenePicture::grabScreen(area) != before, 30000);
 
@@ -263,7 +266,8 @@ void tst_MainWine::preview()
     QFETCH(int, loss);
     WinHost host(*session, buildDir + "/tests/app/vantrel-winhost.exe");
     QVERIFY(host.start(size));
-    QTRY_COMPARE_WITH_TIMEOUT(ScenePicture::pixelsOf(ScenePicture::grabScreen(host.client), 0xff00ff), size.width() * size.height(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(ScenePicture::pixelsOf(ScenePicture::grabScreen(host.client), 0xff00ff),
+                              size.width() * size.height(), 30000);
 
     QProcess *program = startProgram({"/p", host.handle});
     QVERIFY(program->waitForStarted(30000));
@@ -278,7 +282,8 @@ void tst_MainWine::preview()
     QCOMPARE(host.children(), QStringList{expected});
     QCOMPARE(program->state(), QProcess::Running);
 
-    const QString command = QStringList{"hide host", "hide outer", "destroy host", "destroy outer"}.at(loss);
+    const QString command = QStringList{"hide host", "hide outer", "destroy host", "destroy outer"}.at(
+        loss);
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(host.command(command), QString("ok"));

@@ -64,13 +64,15 @@ QByteArray bytesOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString output(const QString &program, const QStringList &arguments, const QString &directory = QString())
+QString output(const QString &program, const QStringList &arguments,
+               const QString &directory = QString())
 {
     QProcess tool;
     tool.setWorkingDirectory(directory);
     tool.start(program, arguments);
     if (!tool.waitForFinished(120000) || tool.exitCode() != 0)
-        return QStringLiteral("(%1 failed: %2)").arg(program, QString::fromLocal8Bit(tool.readAllStandardError()));
+        return QStringLiteral("(%1 failed: %2)")
+            .arg(program, QString::fromLocal8Bit(tool.readAllStandardError()));
     return QString::fromLocal8Bit(tool.readAllStandardOutput());
 }
 
@@ -97,7 +99,8 @@ QMap<QString, QString> properties(const QString &msi)
 void tst_Msi::initTestCase()
 {
     // Every run that has a Windows build has the 64-bit one; a 32-bit one alone is a mistake.
-    if (qEnvironmentVariableIsEmpty("VANTREL_WINDOWS_BUILD") && !qEnvironmentVariableIsEmpty("VANTREL_WINDOWS32_BUILD"))
+    if (qEnvironmentVariableIsEmpty("VANTREL_WINDOWS_BUILD")
+        && !qEnvironmentVariableIsEmpty("VANTREL_WINDOWS32_BUILD"))
         QFAIL("VANTREL_WINDOWS32_BUILD is set, VANTREL_WINDOWS_BUILD is not");
     build = qEnvironmentVariable("VANTREL_WINDOWS_BUILD");
     if (build.isEmpty())
@@ -105,7 +108,8 @@ void tst_Msi::initTestCase()
     program = build + QStringLiteral("/app/Vantrel.scr");
     QVERIFY2(QFile::exists(program), qPrintable(program));
     QVERIFY2(QFile::exists(msiOf(build, true)), qPrintable(msiOf(build, true)));
-    QVERIFY2(!QStandardPaths::findExecutable("msiinfo").isEmpty(), "msiinfo (msitools) is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable("msiinfo").isEmpty(),
+             "msiinfo (msitools) is not installed");
     QVERIFY2(!QStandardPaths::findExecutable("wixl").isEmpty(), "wixl is not installed");
     QVERIFY(XdoTool::available());
     // A new prefix for every run: nothing installed before.
@@ -131,14 +135,16 @@ QList<QMap<QString, QString>> tst_Msi::uninstallEntries()
 {
     QString said;
     session->run(QStringLiteral("reg"),
-                 {QStringLiteral("query"), QStringLiteral("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"),
+                 {QStringLiteral("query"),
+                  QStringLiteral("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"),
                   QStringLiteral("/s")},
                  &said);
     QList<QMap<QString, QString>> entries;
     QMap<QString, QString> entry;
     const QRegularExpression value(QStringLiteral("^\\s+(\\S+)\\s+REG_\\w+\\s*(.*)$"));
     const auto keep = [&] {
-        if (entry.value(QStringLiteral("DisplayName")).contains(QStringLiteral("Vantrel"), Qt::CaseInsensitive))
+        if (entry.value(QStringLiteral("DisplayName"))
+                .contains(QStringLiteral("Vantrel"), Qt::CaseInsensitive))
             entries << entry;
         entry.clear();
     };
@@ -158,8 +164,10 @@ QList<QMap<QString, QString>> tst_Msi::uninstallEntries()
 QString tst_Msi::chosenSaver()
 {
     QString said;
-    session->run(QStringLiteral("reg"), {QStringLiteral("query"), desktopKey, QStringLiteral("/v"), QStringLiteral("SCRNSAVE.EXE")},
-                 &said);
+    session->run(
+        QStringLiteral("reg"),
+        {QStringLiteral("query"), desktopKey, QStringLiteral("/v"), QStringLiteral("SCRNSAVE.EXE")},
+        &said);
     return said.section(QStringLiteral("REG_SZ"), 1).trimmed();
 }
 
@@ -203,7 +211,8 @@ void tst_Msi::tables()
 
     // One file, the program of that build at its size, in the system folder of its own
     // architecture, its component marked 64-bit (256) in the 64-bit installer only.
-    QCOMPARE(tableRows(msi, "Directory"), (QStringList{folder + "\tTARGETDIR\t.", "TARGETDIR\t\tSourceDir"}));
+    QCOMPARE(tableRows(msi, "Directory"),
+             (QStringList{folder + "\tTARGETDIR\t.", "TARGETDIR\t\tSourceDir"}));
     const QStringList components = tableRows(msi, "Component");
     QCOMPARE(components.size(), 1);
     QCOMPARE(components[0].section('\t', 2, 3), folder + "\t" + (wide ? "256" : "0"));
@@ -211,7 +220,8 @@ void tst_Msi::tables()
     const QStringList files = tableRows(msi, "File");
     QCOMPARE(files.size(), 1);
     QCOMPARE(files[0].section('\t', 0, 3),
-             "VantrelScr\tProgram\tVantrel.scr\t" + QString::number(QFileInfo(builtIn + "/app/Vantrel.scr").size()));
+             "VantrelScr\tProgram\tVantrel.scr\t"
+                 + QString::number(QFileInfo(builtIn + "/app/Vantrel.scr").size()));
 
     // Per machine, named, versioned, with its icon for "Apps and features" and an upgrade
     // code that finds every earlier version.
@@ -225,7 +235,9 @@ void tst_Msi::tables()
     QCOMPARE(tableRows(msi, "Icon").size(), 1);
     QCOMPARE(tableRows(msi, "Icon")[0].section('\t', 0, 0), icon);
     const QString upgradeCode = property.value("UpgradeCode");
-    QVERIFY2(QRegularExpression("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$").match(upgradeCode).hasMatch(),
+    QVERIFY2(QRegularExpression("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$")
+                 .match(upgradeCode)
+                 .hasMatch(),
              qPrintable(upgradeCode));
     const QStringList upgrades = tableRows(msi, "Upgrade");
     QVERIFY(!upgrades.isEmpty());
@@ -235,12 +247,15 @@ void tst_Msi::tables()
     QCOMPARE(tableRows(msi, "Registry"), QStringList());
 
     const QString summary = output("msiinfo", {"suminfo", msi});
-    QVERIFY2(summary.contains(QString("Template: ") + (wide ? "x64;1033" : "Intel;1033")), qPrintable(summary));
+    QVERIFY2(summary.contains(QString("Template: ") + (wide ? "x64;1033" : "Intel;1033")),
+             qPrintable(summary));
 }
 
 void tst_Msi::installedCopyShowsTheSeaAndItsPage()
 {
-    QCOMPARE(session->run("reg", {"add", desktopKey, "/v", "SCRNSAVE.EXE", "/t", "REG_SZ", "/d", someOtherSaver, "/f"}), 0);
+    QCOMPARE(session->run("reg", {"add", desktopKey, "/v", "SCRNSAVE.EXE", "/t", "REG_SZ", "/d",
+                                  someOtherSaver, "/f"}),
+             0);
     QCOMPARE(msiexec("/i", msiOf(build, true)), 0);
 
     // The same bytes in the 64-bit system folder, one entry that names Vantrel and its
@@ -256,19 +271,21 @@ void tst_Msi::installedCopyShowsTheSeaAndItsPage()
     // The installed copy runs full screen, shows the sea and ends on a click.
     QScopedPointer<QProcess> saver(session->startProgram("C:\\windows\\system32\\Vantrel.scr", {"/s"}));
     QVERIFY(saver->waitForStarted(30000));
-    QTRY_VERIFY2_WITH_TIMEOUT(ScenePicture::seaBands(ScenePicture::grabScreen()).isEmpty() ||
-                                  saver->state() != QProcess::Running,
+    QTRY_VERIFY2_WITH_TIMEOUT(ScenePicture::seaBands(ScenePicture::grabScreen()).isEmpty()
+                                  || saver->state() != QProcess::Running,
                               qPrintable(ScenePicture::seaBands(ScenePicture::grabScreen())), 120000);
     QCOMPARE(saver->state(), QProcess::Running);
     const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
-    QVERIFY(XdoTool::run({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"}));
+    QVERIFY(XdoTool::run(
+        {"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"}));
     QVERIFY(saver->waitForFinished(60000));
     QCOMPARE(saver->exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver->exitCode(), 0);
 
     // No page beside the installed program: its About box links to the page it carries,
     // written out into the user's local application data when the box is built.
-    QScopedPointer<QProcess> settings(session->startProgram("C:\\windows\\system32\\Vantrel.scr", {"/c"}));
+    QScopedPointer<QProcess> settings(
+        session->startProgram("C:\\windows\\system32\\Vantrel.scr", {"/c"}));
     QVERIFY(settings->waitForStarted(30000));
     const qulonglong dialog = XdoTool::waitForWindow(settings->processId(), "^Settings$", 120000);
     QVERIFY2(dialog, "no settings dialog");
@@ -278,8 +295,10 @@ void tst_Msi::installedCopyShowsTheSeaAndItsPage()
     const qulonglong about = XdoTool::waitForWindow(settings->processId(), "^About ", 60000);
     QVERIFY2(about, "no About box");
     QString page;
-    for (const QString &user : QDir(session->driveC("users")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const QString candidate = session->driveC("users/" + user + "/AppData/Local/Vantrel/sea/index.html");
+    for (const QString &user :
+         QDir(session->driveC("users")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString candidate = session->driveC("users/" + user
+                                                  + "/AppData/Local/Vantrel/sea/index.html");
         if (QFile::exists(candidate))
             page = candidate;
     }
@@ -312,8 +331,10 @@ void tst_Msi::newerVersionReplacesOlder()
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(newerProgram) == newerProgram.size());
     }
     QVERIFY(QFile::copy(VANTREL_ICON_FILE, dir.filePath("vantrel.ico")));
-    const QString built = output("wixl", {"--arch", "x64", "-D", "Arch=x64", "-D", "Version=" + newer, "-D",
-                                          "Program=Vantrel.scr", "-D", "Icon=vantrel.ico", "-o", "newer.msi", VANTREL_WXS},
+    const QString built = output("wixl",
+                                 {"--arch", "x64", "-D", "Arch=x64", "-D", "Version=" + newer, "-D",
+                                  "Program=Vantrel.scr", "-D", "Icon=vantrel.ico", "-o", "newer.msi",
+                                  VANTREL_WXS},
                                  dir.path());
     QVERIFY2(QFile::exists(dir.filePath("newer.msi")), qPrintable(built));
 

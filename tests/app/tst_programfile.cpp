@@ -93,7 +93,8 @@ VersionNode parseVersionNode(const QByteArray &data, int at)
 
 QString text(const QByteArray &utf16)
 {
-    QString s = QString::fromUtf16(reinterpret_cast<const char16_t *>(utf16.constData()), utf16.size() / 2);
+    QString s = QString::fromUtf16(reinterpret_cast<const char16_t *>(utf16.constData()),
+                                   utf16.size() / 2);
     while (s.endsWith(QChar(0)))
         s.chop(1);
     return s;
@@ -104,10 +105,12 @@ QString text(const QByteArray &utf16)
 void tst_ProgramFile::initTestCase()
 {
     // Every run that has a Windows build has the 64-bit one; a 32-bit one alone is a mistake.
-    if (qEnvironmentVariableIsEmpty("VANTREL_WINDOWS_BUILD") && !qEnvironmentVariableIsEmpty("VANTREL_WINDOWS32_BUILD"))
+    if (qEnvironmentVariableIsEmpty("VANTREL_WINDOWS_BUILD")
+        && !qEnvironmentVariableIsEmpty("VANTREL_WINDOWS32_BUILD"))
         QFAIL("VANTREL_WINDOWS32_BUILD is set, VANTREL_WINDOWS_BUILD is not");
     if (qEnvironmentVariableIsEmpty(buildVariable[0]) && qEnvironmentVariableIsEmpty(buildVariable[1]))
-        QSKIP("VANTREL_WINDOWS_BUILD and VANTREL_WINDOWS32_BUILD name no Windows build (scripts/windows.sh)");
+        QSKIP("VANTREL_WINDOWS_BUILD and VANTREL_WINDOWS32_BUILD name no Windows build "
+              "(scripts/windows.sh)");
 }
 
 void tst_ProgramFile::init()
@@ -149,16 +152,21 @@ void tst_ProgramFile::resources_data()
 void tst_ProgramFile::resources()
 {
     QFETCH(QString, path);
-    QVERIFY2(!QStandardPaths::findExecutable("wrestool").isEmpty(), "wrestool (icoutils) is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable("wrestool").isEmpty(),
+             "wrestool (icoutils) is not installed");
     // Type, name and language of every resource: five icon images, the first block of strings,
     // the icon group, the version.
     QStringList found;
-    for (const QString &line : QString::fromLocal8Bit(wrestool({"-l", path})).split('\n', Qt::SkipEmptyParts))
+    for (const QString &line :
+         QString::fromLocal8Bit(wrestool({"-l", path})).split('\n', Qt::SkipEmptyParts))
         found << line.section(" [", 0, 0);
     const QStringList expected{
-        "--type=3 --name=1 --language=1033",  "--type=3 --name=2 --language=1033",
-        "--type=3 --name=3 --language=1033",  "--type=3 --name=4 --language=1033",
-        "--type=3 --name=5 --language=1033",  "--type=6 --name=1 --language=1033",
+        "--type=3 --name=1 --language=1033",
+        "--type=3 --name=2 --language=1033",
+        "--type=3 --name=3 --language=1033",
+        "--type=3 --name=4 --language=1033",
+        "--type=3 --name=5 --language=1033",
+        "--type=6 --name=1 --language=1033",
         "--type=14 --name='IDI_ICON1' --language=1033",
         "--type=16 --name=1 --language=1033",
     };
@@ -188,7 +196,8 @@ void tst_ProgramFile::icon()
         char id[2];
         qToLittleEndian(quint16(i + 1), id);
         group += QByteArray(id, 2);
-        const QByteArray image = wrestool({"-x", "--raw", "--type=3", "--name=" + QString::number(i + 1), path});
+        const QByteArray image = wrestool(
+            {"-x", "--raw", "--type=3", "--name=" + QString::number(i + 1), path});
         QVERIFY2(image == ico.mid(u32(entry + 12), u32(entry + 8)), qPrintable(QString::number(i)));
     }
     QCOMPARE(wrestool({"-x", "--raw", "--type=14", "--name=IDI_ICON1", path}), group);
@@ -232,9 +241,9 @@ void tst_ProgramFile::version()
     for (const VersionNode &entry : strings->children[0].children)
         entries << entry.key + "=" + text(entry.value);
     const QString version = QString(VANTREL_VERSION) + ".0";
-    QCOMPARE(entries, (QStringList{"CompanyName=", "FileDescription=", "FileVersion=" + version, "LegalCopyright=",
-                                   "OriginalFilename=Vantrel.scr", "ProductName=Vantrel",
-                                   "ProductVersion=" + version}));
+    QCOMPARE(entries, (QStringList{"CompanyName=", "FileDescription=", "FileVersion=" + version,
+                                   "LegalCopyright=", "OriginalFilename=Vantrel.scr",
+                                   "ProductName=Vantrel", "ProductVersion=" + version}));
     const VersionNode *variables = blocks["VarFileInfo"];
     QCOMPARE(variables->children.size(), 1);
     QCOMPARE(variables->children[0].key, QString("Translation"));

@@ -34,13 +34,26 @@ bool showWindow(Qt1 &w)
     return exposed;
 }
 
-enum Input { KeyPress, LeftClick, RightClick, MiddleClick, DoubleClick, KeyRelease, MouseRelease, Wheel };
+enum Input {
+    KeyPress,
+    LeftClick,
+    RightClick,
+    MiddleClick,
+    DoubleClick,
+    KeyRelease,
+    MouseRelease,
+    Wheel
+};
 
 // Counts the events of one type that reach a widget, before the widget itself sees them.
 class EventCount : public QObject
 {
 public:
-    EventCount(QWidget *widget, QEvent::Type type) : type(type) { widget->installEventFilter(this); }
+    EventCount(QWidget *widget, QEvent::Type type)
+        : type(type)
+    {
+        widget->installEventFilter(this);
+    }
     int count = 0;
 
 protected:

@@ -12,7 +12,6 @@ class tst_Qt2 : public QObject
     Q_OBJECT
 
 public:
-
 private slots:
     void init();
     void cleanup();
@@ -126,7 +125,8 @@ QString tst_Qt2::expectClosedUnseen(HWND host)
     }
     if (preview->isVisible())
         return QStringLiteral("still open");
-    return ticks == 1 ? QString() : QString("closed after %1 looks at its host, not at the first").arg(ticks);
+    return ticks == 1 ? QString()
+                      : QString("closed after %1 looks at its host, not at the first").arg(ticks);
 }
 
 void tst_Qt2::framelessTopLevel()

@@ -14,7 +14,6 @@ class tst_Qt2Preview : public QObject
     Q_OBJECT
 
 public:
-
 private slots:
     void initTestCase();
     void init();
@@ -37,7 +36,8 @@ private slots:
 private:
     // Starts `vantrel /p host` and waits until its window sits viewable inside the host.
     // `platform`, when given, is what the session asks Qt for in QT_QPA_PLATFORM.
-    quint32 startPreview(quint32 host, const QString &scale = QString(), const QString &platform = QString());
+    quint32 startPreview(quint32 host, const QString &scale = QString(),
+                         const QString &platform = QString());
 
     QScopedPointer<HostedProgram> hosted;
     XcbClient *x = nullptr;
@@ -76,7 +76,8 @@ quint32 tst_Qt2Preview::startPreview(quint32 host, const QString &scale, const Q
     if (!platform.isEmpty())
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
     // Its looks at the host, and the input that the toolkit hands to its window.
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), "vantrel.preview.debug=true;" + HostedProgram::inputLogged);
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               "vantrel.preview.debug=true;" + HostedProgram::inputLogged);
     program->setProcessEnvironment(env);
     program->setArguments(QStringList() << QStringLiteral("/p") << QString::number(host));
     program->start();
@@ -190,22 +191,38 @@ void tst_Qt2Preview::ignoresInput_data()
     QTest::addColumn<QByteArray>("delivered");
 
     QList<QStringList> clicks;
-    clicks << (QStringList() << "click" << "1") << (QStringList() << "click" << "3")
-           << (QStringList() << "click" << "2") << (QStringList() << "click" << "--repeat"
-                                                                  << "2" << "1");
-    QTest::newRow("clicks") << clicks << (QVector<int>() << 1 << 1 << 1 << 2) << HostedProgram::deliveredPress;
+    clicks << (QStringList() << "click"
+                             << "1")
+           << (QStringList() << "click"
+                             << "3")
+           << (QStringList() << "click"
+                             << "2")
+           << (QStringList() << "click"
+                             << "--repeat"
+                             << "2"
+                             << "1");
+    QTest::newRow("clicks") << clicks << (QVector<int>() << 1 << 1 << 1 << 2)
+                            << HostedProgram::deliveredPress;
 
     QList<QStringList> keys;
-    keys << (QStringList() << "key" << "a") << (QStringList() << "key" << "Escape")
-         << (QStringList() << "key" << "space") << (QStringList() << "key" << "Return");
+    keys << (QStringList() << "key"
+                           << "a")
+         << (QStringList() << "key"
+                           << "Escape")
+         << (QStringList() << "key"
+                           << "space")
+         << (QStringList() << "key"
+                           << "Return");
     QTest::newRow("keys") << keys << (QVector<int>() << 1 << 1 << 1 << 1) << HostedProgram::deliveredKey;
 
     // More moves than the full-screen saver absorbs before it ends.
     QList<QStringList> moves;
     for (int i = 0; i < 20; ++i)
-        moves << (QStringList() << "mousemove_relative" << "--sync" << "--"
-                                << QString::number(i % 2 ? -3 : 4) << QString::number(2));
-    QTest::newRow("mouse movement") << moves << QVector<int>(moves.size(), 1) << HostedProgram::deliveredMove;
+        moves << (QStringList() << "mousemove_relative"
+                                << "--sync"
+                                << "--" << QString::number(i % 2 ? -3 : 4) << QString::number(2));
+    QTest::newRow("mouse movement") << moves << QVector<int>(moves.size(), 1)
+                                    << HostedProgram::deliveredMove;
 }
 
 void tst_Qt2Preview::ignoresInput()
@@ -221,20 +238,26 @@ void tst_Qt2Preview::ignoresInput()
     // The host sits at (200 + 30, 150 + 30) on the screen; aim at the preview's middle.
     const QPoint middle = QPoint(230, 180) + QPoint(size.width() / 2, size.height() / 2);
     // From elsewhere first: a synced move to where the pointer already is would wait in vain.
-    QCOMPARE(XdoTool::call(QStringList() << "mousemove" << "0" << "0"), QString());
-    QCOMPARE(XdoTool::call(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
-                                   << QString::number(middle.y())),
+    QCOMPARE(XdoTool::call(QStringList() << "mousemove"
+                                         << "0"
+                                         << "0"),
+             QString());
+    QCOMPARE(XdoTool::call(QStringList()
+                           << "mousemove"
+                           << "--sync" << QString::number(middle.x()) << QString::number(middle.y())),
              QString());
     // The events go to the preview: it is under the pointer and has the keyboard.
     QCOMPARE(x->childUnderPointer(host), preview);
-    QCOMPARE(XdoTool::call(QStringList() << "windowfocus" << "--sync" << QString::number(preview)),
+    QCOMPARE(XdoTool::call(QStringList() << "windowfocus"
+                                         << "--sync" << QString::number(preview)),
              QString());
     QCOMPARE(XdoTool::call(QStringList() << "getwindowfocus"), QString::number(preview));
 
     // One command at a time, each until the window has been handed what it sent: events
     // that arrive together may reach it as one.
     for (int i = 0; i < commands.size(); ++i)
-        QVERIFY2(hosted->deliver(commands.at(i), delivered, events.at(i)), qPrintable(commands.at(i).join(' ')));
+        QVERIFY2(hosted->deliver(commands.at(i), delivered, events.at(i)),
+                 qPrintable(commands.at(i).join(' ')));
 
     // Handed all of it, it goes on: new frames, and the looks at the host after them.
     QVERIFY(hosted->drawsOn(host));
@@ -266,7 +289,8 @@ void tst_Qt2Preview::handleThatNamesNoWindow()
     program->start();
     QVERIFY(program->waitForFinished(10000));
     // It shows until the first look at the host, a second after it was built.
-    QVERIFY2(clock.elapsed() >= Qt2::hostCheckInterval * 9 / 10, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= Qt2::hostCheckInterval * 9 / 10,
+             qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
 }
@@ -283,13 +307,16 @@ void tst_Qt2Preview::hostThatTakesNoDrawing()
     program->start();
     QVERIFY(program->waitForStarted(10000));
     while (program->state() == QProcess::Running && clock.elapsed() < 20000) {
-        const QString shown = XdoTool::call(QStringList() << "search" << "--onlyvisible" << "--pid"
-                                                    << QString::number(program->processId()));
+        const QString shown = XdoTool::call(QStringList()
+                                            << "search"
+                                            << "--onlyvisible"
+                                            << "--pid" << QString::number(program->processId()));
         QVERIFY2(shown.isEmpty() || shown.startsWith("failed"), qPrintable(shown));
         QTest::qWait(50);
     }
     QCOMPARE(program->state(), QProcess::NotRunning);
-    QVERIFY2(clock.elapsed() >= Qt2::hostCheckInterval * 9 / 10, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= Qt2::hostCheckInterval * 9 / 10,
+             qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
     QVERIFY(x->childrenOf(host).isEmpty());
@@ -315,8 +342,8 @@ void tst_Qt2Preview::missingHandle()
     const QStringList lines =
         QString::fromLocal8Bit(program->readAllStandardError()).split(QLatin1Char('\n'));
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^vantrel"))),
-             QStringList() << QStringLiteral("vantrel: %1 needs the handle of the window to draw in")
-                                  .arg(mode));
+             QStringList()
+                 << QStringLiteral("vantrel: %1 needs the handle of the window to draw in").arg(mode));
     QCOMPARE(lines.last(), QString());
     // Then what the program does take.
     const QStringList usage = lines.filter(QRegularExpression(QStringLiteral("^usage: vantrel ")));

@@ -102,11 +102,16 @@ void tst_QtModule::followsTheHost_data()
 {
     QTest::addColumn<QString>("scale");
     QTest::addColumn<QString>("how");
-    QTest::newRow("scale 1, variable in hex") << "1" << "variable hex";
-    QTest::newRow("scale 1, --window-id in decimal") << "1" << "switch decimal";
-    QTest::newRow("scale 2, variable in decimal") << "2" << "variable decimal";
-    QTest::newRow("scale 2, -window-id in hex") << "2" << "switch hex";
-    QTest::newRow("scale 1.5, variable in hex") << "1.5" << "variable hex";
+    QTest::newRow("scale 1, variable in hex") << "1"
+                                              << "variable hex";
+    QTest::newRow("scale 1, --window-id in decimal") << "1"
+                                                     << "switch decimal";
+    QTest::newRow("scale 2, variable in decimal") << "2"
+                                                  << "variable decimal";
+    QTest::newRow("scale 2, -window-id in hex") << "2"
+                                                << "switch hex";
+    QTest::newRow("scale 1.5, variable in hex") << "1.5"
+                                                << "variable hex";
 }
 
 void tst_QtModule::followsTheHost()
@@ -196,19 +201,32 @@ void tst_QtModule::outlivesHidingAndInput()
 
     // The host sits at (200 + 30, 150 + 30) on the screen; aim at the view's middle.
     const QPoint middle = QPoint(230, 180) + QPoint(size.width() / 2, size.height() / 2);
-    QCOMPARE(XdoTool::call(QStringList() << "mousemove" << "0" << "0"), QString());
-    QCOMPARE(XdoTool::call(QStringList() << "mousemove" << "--sync" << QString::number(middle.x())
-                                   << QString::number(middle.y())),
+    QCOMPARE(XdoTool::call(QStringList() << "mousemove"
+                                         << "0"
+                                         << "0"),
+             QString());
+    QCOMPARE(XdoTool::call(QStringList()
+                           << "mousemove"
+                           << "--sync" << QString::number(middle.x()) << QString::number(middle.y())),
              QString());
     QCOMPARE(x->childUnderPointer(host), view);
-    QCOMPARE(XdoTool::call(QStringList() << "windowfocus" << "--sync" << QString::number(view)), QString());
+    QCOMPARE(XdoTool::call(QStringList() << "windowfocus"
+                                         << "--sync" << QString::number(view)),
+             QString());
     // Each until the window has been handed it.
-    QVERIFY(hosted->deliver(QStringList() << "click" << "1", HostedProgram::deliveredPress, 1));
-    QVERIFY(hosted->deliver(QStringList() << "key" << "Escape", HostedProgram::deliveredKey, 1));
-    QVERIFY(hosted->deliver(QStringList() << "key" << "space", HostedProgram::deliveredKey, 1));
+    QVERIFY(hosted->deliver(QStringList() << "click"
+                                          << "1",
+                            HostedProgram::deliveredPress, 1));
+    QVERIFY(hosted->deliver(QStringList() << "key"
+                                          << "Escape",
+                            HostedProgram::deliveredKey, 1));
+    QVERIFY(hosted->deliver(QStringList() << "key"
+                                          << "space",
+                            HostedProgram::deliveredKey, 1));
     for (int i = 0; i < 20; ++i)
-        QVERIFY(hosted->deliver(QStringList() << "mousemove_relative" << "--sync" << "--"
-                                              << QString::number(i % 2 ? -3 : 4) << "2",
+        QVERIFY(hosted->deliver(QStringList() << "mousemove_relative"
+                                              << "--sync"
+                                              << "--" << QString::number(i % 2 ? -3 : 4) << "2",
                                 HostedProgram::deliveredMove, 1));
     QVERIFY(hosted->drawsOn(host));
 
@@ -260,31 +278,39 @@ void tst_QtModule::commandLines_data()
     const QStringList root{"--root"};
     QTest::newRow("variable, hex") << root << "%2" << -1 << QString();
     QTest::newRow("variable, decimal") << root << "%1" << -1 << QString();
-    QTest::newRow("switch over a bad variable") << QStringList{"--root", "--window-id", "%2"} << "junk" << -1 << QString();
+    QTest::newRow("switch over a bad variable")
+        << QStringList{"--root", "--window-id", "%2"} << "junk" << -1 << QString();
     QTest::newRow("variable, garbage") << root << "junk" << 2 << QString();
     QTest::newRow("variable, negative") << root << "-1" << 2 << QString();
-    QTest::newRow("switch, garbage") << QStringList{"--window-id", "0xzz"} << QString() << 2 << QString();
+    QTest::newRow("switch, garbage")
+        << QStringList{"--window-id", "0xzz"} << QString() << 2 << QString();
     // Cut to 32 bits, these would name the live host.
-    QTest::newRow("switch, beyond 32 bits, hex") << QStringList{"--window-id", "%6"} << QString() << 2 << QString();
+    QTest::newRow("switch, beyond 32 bits, hex")
+        << QStringList{"--window-id", "%6"} << QString() << 2 << QString();
     QTest::newRow("variable, beyond 32 bits, decimal") << root << "%7" << 2 << QString();
-    QTest::newRow("switch, id missing") << QStringList{"--root", "--window-id"} << "%2" << 2 << QString();
+    QTest::newRow("switch, id missing")
+        << QStringList{"--root", "--window-id"} << "%2" << 2 << QString();
     QTest::newRow("switch, zero") << QStringList{"-window-id", "0"} << QString() << 2 << QString();
     QTest::newRow("no such window") << QStringList{"--window-id", "%3"} << QString() << 1 << QString();
     QTest::newRow("a pixmap") << QStringList{"--window-id", "%4"} << QString() << 1 << QString();
-    QTest::newRow("an InputOnly window") << QStringList{"--window-id", "%5"} << QString() << 1 << QString();
+    QTest::newRow("an InputOnly window")
+        << QStringList{"--window-id", "%5"} << QString() << 1 << QString();
     // XScreenSaver's options, as its settings program writes them, and options it would not.
-    QTest::newRow("--delay and --fps") << QStringList{"--root", "--delay", "100000", "--fps"} << "%1" << -1 << QString();
+    QTest::newRow("--delay and --fps")
+        << QStringList{"--root", "--delay", "100000", "--fps"} << "%1" << -1 << QString();
     QTest::newRow("one dash, then the window")
-        << QStringList{"-root", "-delay", "0", "-no-fps", "-visual", "default", "-install", "-mono", "-window-id", "%2"}
+        << QStringList{"-root",   "-delay",   "0",     "-no-fps",    "-visual",
+                       "default", "-install", "-mono", "-window-id", "%2"}
         << QString() << -1 << QString();
     QTest::newRow("unknown option") << QStringList{"--root", "--wireframe"} << "%1" << 2 << QString();
-    QTest::newRow("delay missing") << QStringList{"--window-id", "%1", "--delay"} << QString() << 2 << QString();
+    QTest::newRow("delay missing") << QStringList{"--window-id", "%1", "--delay"} << QString() << 2
+                                   << QString();
     QTest::newRow("delay negative") << QStringList{"--root", "--delay", "-1"} << "%1" << 2 << QString();
     QTest::newRow("delay of words") << QStringList{"--root", "-delay", "fast"} << "%1" << 2 << QString();
     // The host is an X window, whatever the session asks Qt for.
     QTest::newRow("Wayland asked for") << root << "%2" << -1 << "wayland";
-    QTest::newRow("Wayland asked for, with --fps") << QStringList{"--window-id", "%1", "--fps"} << QString() << -1
-                                                   << "wayland";
+    QTest::newRow("Wayland asked for, with --fps")
+        << QStringList{"--window-id", "%1", "--fps"} << QString() << -1 << "wayland";
 }
 
 void tst_QtModule::commandLines()

@@ -40,15 +40,15 @@ void tst_SaverMode::fromArguments_data()
     QTest::newRow("/P") << QStringList{exe, "/P", "99"} << int(SaverMode::Preview);
     QTest::newRow("-root") << QStringList{exe, "-root"} << int(SaverMode::Module);
     QTest::newRow("--root") << QStringList{exe, "--root"} << int(SaverMode::Module);
-    QTest::newRow("--root --window-id") << QStringList{exe, "--root", "--window-id", "0x400008"}
-                                        << int(SaverMode::Module);
+    QTest::newRow("--root --window-id")
+        << QStringList{exe, "--root", "--window-id", "0x400008"} << int(SaverMode::Module);
     QTest::newRow("-window-id") << QStringList{exe, "-window-id", "12"} << int(SaverMode::Module);
     QTest::newRow("--window-id alone") << QStringList{exe, "--window-id"} << int(SaverMode::Module);
     QTest::newRow("-ROOT is no switch") << QStringList{exe, "-ROOT"} << int(SaverMode::Preview);
     QTest::newRow("/s --root") << QStringList{exe, "/s", "--root"} << int(SaverMode::FullScreen);
     QTest::newRow("/c --root") << QStringList{exe, "/c", "--root"} << int(SaverMode::Configuration);
-    QTest::newRow("/p 12 --window-id 5") << QStringList{exe, "/p", "12", "--window-id", "5"}
-                                         << int(SaverMode::Preview);
+    QTest::newRow("/p 12 --window-id 5")
+        << QStringList{exe, "/p", "12", "--window-id", "5"} << int(SaverMode::Preview);
     QTest::newRow("--help") << QStringList{exe, "--help"} << int(SaverMode::Help);
     QTest::newRow("-h") << QStringList{exe, "-h"} << int(SaverMode::Help);
     QTest::newRow("/?") << QStringList{exe, "/?"} << int(SaverMode::Help);
@@ -59,7 +59,8 @@ void tst_SaverMode::fromArguments_data()
     QTest::newRow("-version is no switch") << QStringList{exe, "-version"} << int(SaverMode::Preview);
     QTest::newRow("--HELP is no switch") << QStringList{exe, "--HELP"} << int(SaverMode::Preview);
     QTest::newRow("/s --help") << QStringList{exe, "/s", "--help"} << int(SaverMode::FullScreen);
-    QTest::newRow("--root --version") << QStringList{exe, "--root", "--version"} << int(SaverMode::Module);
+    QTest::newRow("--root --version")
+        << QStringList{exe, "--root", "--version"} << int(SaverMode::Module);
     QTest::newRow("--fps first") << QStringList{exe, "--fps", "--root"} << int(SaverMode::Preview);
 }
 
@@ -85,8 +86,10 @@ void tst_SaverMode::previewWindow_data()
     QTest::newRow("beyond signed 32 bits") << QStringList{exe, "/p", "4294967295"} << 0u << "";
     QTest::newRow("hex") << QStringList{exe, "/p", "0x1f"} << 0u << "";
     QTest::newRow("empty") << QStringList{exe, "/p", ""} << 0u << "";
-    QTest::newRow("missing") << QStringList{exe, "/p"} << 0u << "/p needs the handle of the window to draw in";
-    QTest::newRow("missing after /x") << QStringList{exe, "/x"} << 0u << "/x needs the handle of the window to draw in";
+    QTest::newRow("missing") << QStringList{exe, "/p"} << 0u
+                             << "/p needs the handle of the window to draw in";
+    QTest::newRow("missing after /x")
+        << QStringList{exe, "/x"} << 0u << "/x needs the handle of the window to draw in";
 }
 
 void tst_SaverMode::previewWindow()
@@ -108,18 +111,22 @@ void tst_SaverMode::moduleWindow_data()
     const QString exe = "/usr/libexec/xscreensaver/vantrel";
     QTest::newRow("root, no variable") << QStringList{exe, "--root"} << "" << 0u << false;
     QTest::newRow("variable in hex") << QStringList{exe, "--root"} << "0x400008" << 0x400008u << false;
-    QTest::newRow("variable in upper-case hex") << QStringList{exe, "-root"} << "0X4A0008" << 0x4a0008u << false;
+    QTest::newRow("variable in upper-case hex")
+        << QStringList{exe, "-root"} << "0X4A0008" << 0x4a0008u << false;
     QTest::newRow("variable in decimal") << QStringList{exe, "--root"} << "4194312" << 4194312u << false;
     QTest::newRow("variable of garbage") << QStringList{exe, "--root"} << "window" << 0u << true;
     QTest::newRow("switch wins over variable")
         << QStringList{exe, "--root", "--window-id", "0x20"} << "0x400008" << 0x20u << false;
     QTest::newRow("switch wins over bad variable")
         << QStringList{exe, "--root", "-window-id", "77"} << "junk" << 77u << false;
-    QTest::newRow("switch first") << QStringList{exe, "--window-id", "0x1f", "--root"} << "" << 0x1fu << false;
+    QTest::newRow("switch first") << QStringList{exe, "--window-id", "0x1f", "--root"} << "" << 0x1fu
+                                  << false;
     QTest::newRow("last switch wins")
         << QStringList{exe, "--window-id", "5", "--window-id", "6"} << "" << 6u << false;
-    QTest::newRow("largest id") << QStringList{exe, "--window-id", "4294967295"} << "" << 4294967295u << false;
-    QTest::newRow("largest hex id") << QStringList{exe, "--window-id", "0xffffffff"} << "" << 0xffffffffu << false;
+    QTest::newRow("largest id") << QStringList{exe, "--window-id", "4294967295"} << "" << 4294967295u
+                                << false;
+    QTest::newRow("largest hex id") << QStringList{exe, "--window-id", "0xffffffff"} << "" << 0xffffffffu
+                                    << false;
     QTest::newRow("missing id") << QStringList{exe, "--root", "--window-id"} << "0x400008" << 0u << true;
     QTest::newRow("empty id") << QStringList{exe, "--window-id", ""} << "" << 0u << true;
     QTest::newRow("zero") << QStringList{exe, "--window-id", "0"} << "" << 0u << true;
@@ -129,9 +136,10 @@ void tst_SaverMode::moduleWindow_data()
     QTest::newRow("blank") << QStringList{exe, "--window-id", " 5"} << "" << 0u << true;
     QTest::newRow("trailing text") << QStringList{exe, "--window-id", "12ab"} << "" << 0u << true;
     QTest::newRow("beyond 32 bits") << QStringList{exe, "--window-id", "4294967296"} << "" << 0u << true;
-    QTest::newRow("hex beyond 32 bits") << QStringList{exe, "--window-id", "0x100000000"} << "" << 0u << true;
-    QTest::newRow("Arabic-Indic digits") << QStringList{exe, "--window-id", QString::fromUtf8("\u0661\u0662")}
-                                         << "" << 0u << true;
+    QTest::newRow("hex beyond 32 bits")
+        << QStringList{exe, "--window-id", "0x100000000"} << "" << 0u << true;
+    QTest::newRow("Arabic-Indic digits")
+        << QStringList{exe, "--window-id", QString::fromUtf8("\u0661\u0662")} << "" << 0u << true;
 }
 
 void tst_SaverMode::moduleWindow()
@@ -155,21 +163,29 @@ void tst_SaverMode::moduleOptions_data()
     QTest::newRow("--delay") << QStringList{exe, "--root", "--delay", "100000"} << 100000 << false;
     QTest::newRow("-delay") << QStringList{exe, "-root", "-delay", "50000"} << 50000 << false;
     QTest::newRow("delay 0") << QStringList{exe, "--root", "--delay", "0"} << 0 << false;
-    QTest::newRow("largest delay") << QStringList{exe, "--root", "--delay", "2147483647"} << 2147483647 << false;
-    QTest::newRow("last delay wins") << QStringList{exe, "--root", "--delay", "1", "-delay", "2"} << 2 << false;
+    QTest::newRow("largest delay") << QStringList{exe, "--root", "--delay", "2147483647"} << 2147483647
+                                   << false;
+    QTest::newRow("last delay wins")
+        << QStringList{exe, "--root", "--delay", "1", "-delay", "2"} << 2 << false;
     QTest::newRow("--fps") << QStringList{exe, "--root", "--fps"} << 25000 << true;
     QTest::newRow("-fps") << QStringList{exe, "-root", "-fps"} << 25000 << true;
-    QTest::newRow("--no-fps after --fps") << QStringList{exe, "--root", "--fps", "--no-fps"} << 25000 << false;
+    QTest::newRow("--no-fps after --fps")
+        << QStringList{exe, "--root", "--fps", "--no-fps"} << 25000 << false;
     QTest::newRow("-no-fps") << QStringList{exe, "--root", "-no-fps"} << 25000 << false;
     QTest::newRow("as the settings program writes it")
-        << QStringList{exe, "--root", "--delay", "100000", "--fps", "--window-id", "0x400008"} << 100000 << true;
-    QTest::newRow("ignored ones") << QStringList{exe, "--root", "--visual", "default", "-visual", "0x21",
-                                                 "--install", "-install", "--mono", "-mono", "--fps"}
+        << QStringList{exe, "--root", "--delay", "100000", "--fps", "--window-id", "0x400008"} << 100000
+        << true;
+    QTest::newRow("ignored ones") << QStringList{exe,       "--root", "--visual",  "default",
+                                                 "-visual", "0x21",   "--install", "-install",
+                                                 "--mono",  "-mono",  "--fps"}
                                   << 25000 << true;
-    QTest::newRow("window id first") << QStringList{exe, "-window-id", "12", "-delay", "7"} << 7 << false;
-    QTest::newRow("window id missing is not ours") << QStringList{exe, "--root", "--window-id"} << 25000 << false;
+    QTest::newRow("window id first")
+        << QStringList{exe, "-window-id", "12", "-delay", "7"} << 7 << false;
+    QTest::newRow("window id missing is not ours")
+        << QStringList{exe, "--root", "--window-id"} << 25000 << false;
     QTest::newRow("unknown option") << QStringList{exe, "--root", "--speed", "2"} << -1 << false;
-    QTest::newRow("unknown after a good one") << QStringList{exe, "--root", "--fps", "--wireframe"} << -1 << false;
+    QTest::newRow("unknown after a good one")
+        << QStringList{exe, "--root", "--fps", "--wireframe"} << -1 << false;
     QTest::newRow("triple dash") << QStringList{exe, "--root", "---fps"} << -1 << false;
     QTest::newRow("a stray word") << QStringList{exe, "--root", "sea"} << -1 << false;
     QTest::newRow("a Windows switch") << QStringList{exe, "--root", "/s"} << -1 << false;
@@ -178,9 +194,11 @@ void tst_SaverMode::moduleOptions_data()
     QTest::newRow("delay negative") << QStringList{exe, "--root", "--delay", "-5"} << -1 << false;
     QTest::newRow("delay with a sign") << QStringList{exe, "--root", "--delay", "+5"} << -1 << false;
     QTest::newRow("delay in hex") << QStringList{exe, "--root", "--delay", "0x10"} << -1 << false;
-    QTest::newRow("delay with a fraction") << QStringList{exe, "--root", "--delay", "2.5"} << -1 << false;
+    QTest::newRow("delay with a fraction")
+        << QStringList{exe, "--root", "--delay", "2.5"} << -1 << false;
     QTest::newRow("delay empty") << QStringList{exe, "--root", "--delay", ""} << -1 << false;
-    QTest::newRow("delay beyond an int") << QStringList{exe, "--root", "--delay", "2147483648"} << -1 << false;
+    QTest::newRow("delay beyond an int")
+        << QStringList{exe, "--root", "--delay", "2147483648"} << -1 << false;
     QTest::newRow("delay of Arabic-Indic digits")
         << QStringList{exe, "--root", "--delay", QString::fromUtf8("\u0661\u0662")} << -1 << false;
 }

@@ -53,7 +53,8 @@ QList<qint64> processesOf(const QString &program, const QString &display)
         QFile environ("/proc/" + entry + "/environ");
         const QByteArray wanted = "DISPLAY=" + display.toLocal8Bit();
         bool onDisplay = false;
-        for (const QByteArray &variable : environ.open(QIODevice::ReadOnly) ? environ.readAll().split('\0') : QList<QByteArray>())
+        for (const QByteArray &variable :
+             environ.open(QIODevice::ReadOnly) ? environ.readAll().split('\0') : QList<QByteArray>())
             onDisplay = onDisplay || variable == wanted || variable.startsWith(wanted + '.');
         if (!onDisplay)
             continue;
@@ -81,7 +82,8 @@ public:
     // The program is the installed one when VANTREL_INSTALLED_MODULE names it, else a copy of
     // the one just built in a directory that the daemon's user may enter. `options` follow
     // --root on the programs line, `extra` joins the daemon's environment.
-    bool start(const QByteArray &options = QByteArray(), const QProcessEnvironment &extra = QProcessEnvironment())
+    bool start(const QByteArray &options = QByteArray(),
+               const QProcessEnvironment &extra = QProcessEnvironment())
     {
         if (!prepare(extra))
             return false;
@@ -92,9 +94,11 @@ public:
         settings.write(basicSettings);
         // The installed module by its bare name, as the README's line has it: the daemon finds it
         // in its own directory of modules. A build's copy lies elsewhere and needs its path.
-        const QByteArray name = qEnvironmentVariableIsSet("VANTREL_INSTALLED_MODULE") ? QFileInfo(program).fileName().toLocal8Bit()
-                                                                                       : program.toLocal8Bit();
-        settings.write("programs:\tGL: " + name + " --root" + (options.isEmpty() ? "" : " " + options) + " \\n\n");
+        const QByteArray name = qEnvironmentVariableIsSet("VANTREL_INSTALLED_MODULE")
+                                    ? QFileInfo(program).fileName().toLocal8Bit()
+                                    : program.toLocal8Bit();
+        settings.write("programs:\tGL: " + name + " --root" + (options.isEmpty() ? "" : " " + options)
+                       + " \\n\n");
         settings.close();
         return handOver(settings.fileName()) && launch();
     }
@@ -105,8 +109,8 @@ public:
         if (!dir.isValid())
             return false;
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                              | QFile::ReadGroup | QFile::ExeGroup
-                                              | QFile::ReadOther | QFile::ExeOther);
+                                              | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                              | QFile::ExeOther);
         program = qEnvironmentVariable("VANTREL_INSTALLED_MODULE");
         if (program.isEmpty()) {
             program = dir.filePath("vantrel");
@@ -142,7 +146,8 @@ public:
     // Gives `path` to the daemon's user (when it is not ours).
     bool handOver(const QString &path) const
     {
-        return !owner || ::lchown(QFile::encodeName(path).constData(), owner->pw_uid, owner->pw_gid) == 0;
+        return !owner
+               || ::lchown(QFile::encodeName(path).constData(), owner->pw_uid, owner->pw_gid) == 0;
     }
 
     // Runs `command` as the daemon's user, in its environment; the exit code, or -1.
@@ -161,9 +166,10 @@ public:
     QString home() const { return dir.filePath("home"); }
 
     // Settings of a daemon that runs its one program at once on request and never on its own.
-    static constexpr const char *basicSettings = "mode:\t\tone\nselected:\t0\ntimeout:\t1:00:00\nlock:\t\tFalse\n"
-                                                 "fade:\t\tFalse\nunfade:\t\tFalse\nsplash:\t\tFalse\n"
-                                                 "dpmsEnabled:\tFalse\n";
+    static constexpr const char *basicSettings =
+        "mode:\t\tone\nselected:\t0\ntimeout:\t1:00:00\nlock:\t\tFalse\n"
+        "fade:\t\tFalse\nunfade:\t\tFalse\nsplash:\t\tFalse\n"
+        "dpmsEnabled:\tFalse\n";
 
     bool launch()
     {
@@ -210,10 +216,7 @@ public:
     }
 
     // The processes of our program that are running now (zombies are gone already).
-    QList<qint64> modules() const
-    {
-        return processesOf(program, display);
-    }
+    QList<qint64> modules() const { return processesOf(program, display); }
 
     // Everything the daemon and its modules have said so far.
     QString log()
@@ -258,10 +261,12 @@ bool sceneShown(const QImage &image, const QRect &screen)
 {
     if (image.isNull() || !image.rect().contains(screen))
         return false;
-    if (!ScenePicture::isNearSea(ScenePicture::averageOf(image, QRect(screen.left(), screen.bottom() - 8, screen.width(), 9))))
+    if (!ScenePicture::isNearSea(ScenePicture::averageOf(
+            image, QRect(screen.left(), screen.bottom() - 8, screen.width(), 9))))
         return false;
     for (int y = screen.top(); y <= screen.bottom(); y += 4) {
-        if (ScenePicture::isGlow(ScenePicture::averageOf(image, QRect(screen.left(), y, screen.width(), 1))))
+        if (ScenePicture::isGlow(
+                ScenePicture::averageOf(image, QRect(screen.left(), y, screen.width(), 1))))
             return true;
     }
     return false;
@@ -288,7 +293,8 @@ bool readoutShown(const QImage &image)
     if (image.isNull())
         return false;
     const QSize corner(image.width() / 4, image.height() / 6);
-    const QPair<int, int> left = whiteAndBlack(image, QRect(QPoint(0, image.height() - corner.height()), corner));
+    const QPair<int, int> left = whiteAndBlack(
+        image, QRect(QPoint(0, image.height() - corner.height()), corner));
     const QPair<int, int> right = whiteAndBlack(
         image, QRect(QPoint(image.width() - corner.width(), image.height() - corner.height()), corner));
     return left.first > 50 && left.second > 50 && right.second == 0;
@@ -303,7 +309,8 @@ bool activate(Daemon &daemon, int count)
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (attempt > 0) {
             // A workaround for the daemon, not for the program: the log says each time.
-            qInfo("the daemon showed no module 30 s after it was asked to: started again (%d of 2)", attempt);
+            qInfo("the daemon showed no module 30 s after it was asked to: started again (%d of 2)",
+                  attempt);
             if (!daemon.restart())
                 return false;
         }
@@ -361,15 +368,17 @@ void tst_XScreenSaver::showsTheSeaOverTheScreen()
     qInfo("the module ended %lld ms after the deactivation request", ended);
     QVERIFY2(ended >= 0, qPrintable(daemon.log()));
     // Nothing to say on the way, neither from the program nor from Qt.
-    QVERIFY2(!daemon.log().contains("vantrel:") && !daemon.log().contains("qt."), qPrintable(daemon.log()));
+    QVERIFY2(!daemon.log().contains("vantrel:") && !daemon.log().contains("qt."),
+             qPrintable(daemon.log()));
 }
 
 void tst_XScreenSaver::oneModulePerScreen()
 {
     // Xephyr with two Xinerama heads, inside the test display.
     XServer x;
-    QVERIFY(x.start({"Xephyr", "+xinerama", "-extension", "RANDR", "-screen", "800x600", "-screen", "640x480"},
-                    qEnvironmentVariable("DISPLAY")));
+    QVERIFY(x.start(
+        {"Xephyr", "+xinerama", "-extension", "RANDR", "-screen", "800x600", "-screen", "640x480"},
+        qEnvironmentVariable("DISPLAY")));
     Daemon daemon(x.name);
     QVERIFY(daemon.start());
     QVERIFY2(activate(daemon, 2), qPrintable(daemon.log()));
@@ -432,13 +441,15 @@ void tst_XScreenSaver::frameRateAndReadout()
     extra.insert("GALLIUM_HUD_DUMP_DIR", counts.path());
     if (!platform.isEmpty())
         extra.insert("QT_QPA_PLATFORM", platform);
-    QVERIFY(daemon.start((delay ? "--delay " + QByteArray::number(delay) + " " : QByteArray()) + "--fps", extra));
+    QVERIFY(daemon.start((delay ? "--delay " + QByteArray::number(delay) + " " : QByteArray()) + "--fps",
+                         extra));
     QVERIFY2(activate(daemon, 1), qPrintable(daemon.log()));
     const qint64 module = daemon.modules().first();
     const QString geometry = screen + "+0+0";
     QCOMPARE(XdoTool::waitForWindows(module, {geometry}, x.name), QStringList{geometry});
     QString problem;
-    QTRY_VERIFY2_WITH_TIMEOUT((problem = ScenePicture::seaBands(screenImage(x.name))).isEmpty(), qPrintable(problem), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT((problem = ScenePicture::seaBands(screenImage(x.name))).isEmpty(),
+                              qPrintable(problem), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(readoutShown(screenImage(x.name)), 30000);
 
     // No more frames than the delay allows: one per delay, with the 5 % early that Qt lets its
@@ -446,8 +457,9 @@ void tst_XScreenSaver::frameRateAndReadout()
     // holds on a busy machine.
     const auto samples = [&] {
         QFile file(counts.filePath("fps"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts)
-                                              : QStringList();
+        return file.open(QIODevice::ReadOnly)
+                   ? QString::fromLatin1(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                   : QStringList();
     };
     QTRY_VERIFY_WITH_TIMEOUT(samples().size() >= 6, 60000);
     const QStringList values = samples();
@@ -461,7 +473,8 @@ void tst_XScreenSaver::frameRateAndReadout()
     }
 
     QVERIFY2(deactivate(daemon) >= 0, qPrintable(daemon.log()));
-    QVERIFY2(!daemon.log().contains("vantrel:") && !daemon.log().contains("qt."), qPrintable(daemon.log()));
+    QVERIFY2(!daemon.log().contains("vantrel:") && !daemon.log().contains("qt."),
+             qPrintable(daemon.log()));
 }
 
 void tst_XScreenSaver::enableCommand_data()
@@ -495,7 +508,8 @@ void tst_XScreenSaver::enableCommand()
     QString path = home + "/.xscreensaver";
     const auto write = [&](const QString &name, const QByteArray &bytes) {
         QFile f(name);
-        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && (f.close(), daemon.handOver(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()
+               && (f.close(), daemon.handOver(name));
     };
     const auto read = [](const QString &name) {
         QFile f(name);
@@ -513,21 +527,24 @@ void tst_XScreenSaver::enableCommand()
         settings.start(command.takeFirst(), command);
         QVERIFY(settings.waitForStarted());
         QString window;
-        QTRY_VERIFY_WITH_TIMEOUT((XdoTool::run({"search", "--onlyvisible", "--name", "XScreenSaver"}, &window, x.name),
-                                  !(window = window.section('\n', 0, 0)).isEmpty()),
-                                 30000);
-        QTRY_VERIFY_WITH_TIMEOUT((XdoTool::call({"windowfocus", "--sync", window, "key", "Down"}, x.name),
-                                  read(path).startsWith("# XScreenSaver Preferences File")),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (XdoTool::run({"search", "--onlyvisible", "--name", "XScreenSaver"}, &window, x.name),
+             !(window = window.section('\n', 0, 0)).isEmpty()),
+            30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (XdoTool::call({"windowfocus", "--sync", window, "key", "Down"}, x.name),
+             read(path).startsWith("# XScreenSaver Preferences File")),
+            30000);
         settings.kill();
         settings.waitForFinished(5000);
         // Started afresh below, with nothing on the screen from before.
         QVERIFY2(daemon.stop(), qPrintable(daemon.log()));
     } else if (file == "odd") {
-        QVERIFY(write(path, "! set by hand\n   # the mode\nmode:  one  \nselected:2\n\n"
-                            "lock:\tFalse   \ntimeout:1:00:00\nfade: False\nunfade:False\nsplash: False\n"
-                            "programs:   qix -root \\n\\\n\t\t- maze -root \\n  \n"
-                            "*dpmsEnabled:\tFalse"));
+        QVERIFY(write(path,
+                      "! set by hand\n   # the mode\nmode:  one  \nselected:2\n\n"
+                      "lock:\tFalse   \ntimeout:1:00:00\nfade: False\nunfade:False\nsplash: False\n"
+                      "programs:   qix -root \\n\\\n\t\t- maze -root \\n  \n"
+                      "*dpmsEnabled:\tFalse"));
     } else if (file == "link") {
         QVERIFY(QDir(home).mkdir("dotfiles"));
         QVERIFY(daemon.handOver(home + "/dotfiles"));
@@ -537,7 +554,8 @@ void tst_XScreenSaver::enableCommand()
         path = home + "/dotfiles/xscreensaver";
     } else if (file == "read-only") {
         QVERIFY(write(path, QByteArray(Daemon::basicSettings) + "programs: qix -root \\n\n"));
-        QVERIFY(QFile::setPermissions(home, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(home, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                | QFile::ExeOther));
     } else if (file == "garbage") {
         QVERIFY(write(path, QByteArray(Daemon::basicSettings) + "this line is no setting\n"));
     }
@@ -549,7 +567,8 @@ void tst_XScreenSaver::enableCommand()
     if (existed)
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     const QByteArray before = existed ? read(path) : QByteArray();
-    const QStringList homeBefore = QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList homeBefore = QDir(home).entryList(QDir::AllEntries | QDir::Hidden
+                                                        | QDir::NoDotAndDotDot);
 
     QByteArray said;
     const int exitCode = daemon.runAsUser({enable}, &said);
@@ -559,7 +578,8 @@ void tst_XScreenSaver::enableCommand()
         QVERIFY2(said.startsWith("vantrel-enable: ") && said.count('\n') == 1, said.constData());
         QCOMPARE(read(path), before);
         // Nothing left behind either: no backup, no half-written file.
-        QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), homeBefore);
+        QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 homeBefore);
         return;
     }
     QCOMPARE(exitCode, 0);
@@ -569,14 +589,19 @@ void tst_XScreenSaver::enableCommand()
     while (same < before.size() && before.at(same) == after.at(same))
         ++same;
     int sameAtEnd = 0;
-    while (sameAtEnd < before.size() - same && before.at(before.size() - 1 - sameAtEnd) == after.at(after.size() - 1 - sameAtEnd))
+    while (sameAtEnd < before.size() - same
+           && before.at(before.size() - 1 - sameAtEnd) == after.at(after.size() - 1 - sameAtEnd))
         ++sameAtEnd;
     QCOMPARE(same + sameAtEnd, before.size());
     const QByteArray insertion = after.mid(same, after.size() - same - sameAtEnd);
     QByteArray added = insertion;
     const QByteArray entry = QFileInfo(daemon.program).canonicalFilePath().toLocal8Bit() + " --root";
     QVERIFY2(added.contains(entry), added.constData());
-    added.replace(entry, "").replace("programs:", "").replace("GL:", "").replace("\\n", "").replace("\\\n", "");
+    added.replace(entry, "")
+        .replace("programs:", "")
+        .replace("GL:", "")
+        .replace("\\n", "")
+        .replace("\\\n", "");
     QVERIFY2(added.trimmed().isEmpty(), added.constData());
     if (existed) {
         QCOMPARE(read(path + ".bak"), before);
@@ -584,7 +609,8 @@ void tst_XScreenSaver::enableCommand()
         QCOMPARE(mode(path + ".bak"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     }
     if (file == "link")
-        QCOMPARE(QFileInfo(home + "/.xscreensaver").symLinkTarget(), QFileInfo(path).canonicalFilePath());
+        QCOMPARE(QFileInfo(home + "/.xscreensaver").symLinkTarget(),
+                 QFileInfo(path).canonicalFilePath());
     // A second time changes nothing.
     QCOMPARE(daemon.runAsUser({enable}), 0);
     QCOMPARE(read(path), after);
@@ -593,10 +619,12 @@ void tst_XScreenSaver::enableCommand()
     // of its own list that the file lacks after those of the file.
     QByteArray chosen = after;
     const int programs = chosen.indexOf("programs:");
-    const QByteArray index = QByteArray::number(chosen.mid(programs, chosen.indexOf(entry) - programs).count("\\n"));
+    const QByteArray index = QByteArray::number(
+        chosen.mid(programs, chosen.indexOf(entry) - programs).count("\\n"));
     for (const QByteArray &setting : {QByteArray("mode:\t\tone"), "selected:\t" + index}) {
         const QByteArray name = setting.left(setting.indexOf(':') + 1);
-        const QRegularExpressionMatch match = QRegularExpression("(^|\n)" + name + "[ \t]*\\w+").match(chosen);
+        const QRegularExpressionMatch match =
+            QRegularExpression("(^|\n)" + name + "[ \t]*\\w+").match(chosen);
         if (match.hasMatch())
             chosen.replace(match.captured(0).toLatin1(), match.captured(1).toLatin1() + setting);
         else
@@ -606,7 +634,8 @@ void tst_XScreenSaver::enableCommand()
     QVERIFY(daemon.launch());
     QVERIFY2(activate(daemon, 1), qPrintable(daemon.log().right(3000)));
     QString problem;
-    QTRY_VERIFY2_WITH_TIMEOUT((problem = ScenePicture::seaBands(screenImage(x.name))).isEmpty(), qPrintable(problem), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT((problem = ScenePicture::seaBands(screenImage(x.name))).isEmpty(),
+                              qPrintable(problem), 30000);
     QVERIFY2(deactivate(daemon) >= 0, qPrintable(daemon.log()));
 
     // --remove takes it out again, byte for byte.

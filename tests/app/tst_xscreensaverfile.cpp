@@ -54,33 +54,42 @@ void tst_XScreenSaverFile::edits_data()
     QTest::newRow("one line, comments, odd blanks") << odd << oddWith << odd;
     const QByteArray unended = "programs: maze -root \\n\\\n   gears --root";
     QTest::newRow("last entry without its \\n")
-        << unended << unended + " \\n\\\n  GL: " + command + " \\n" << unended + " \\n";
+        << unended << unended + " \\n\\\n  GL: " + command + " \\n"
+        << unended + " \\n";
     QTest::newRow("no file") << QByteArray() << "programs:  GL: " + command + " \\n\n" << QByteArray();
-    QTest::newRow("no programs setting") << QByteArray("mode:\tone\nlock: False")
-                                         << "mode:\tone\nlock: False\nprograms:  GL: " + command + " \\n\n"
-                                         << QByteArray("mode:\tone\nlock: False\n");
-    QTest::newRow("an empty programs setting") << QByteArray("mode: one\nprograms:\nlock: True\n")
-                                               << "mode: one\nprograms:  GL: " + command + " \\n\nlock: True\n"
-                                               << QByteArray("mode: one\nlock: True\n");
-    QTest::newRow("named with the class") << QByteArray("XScreenSaver.programs: qix -root \\n\n")
-                                          << "XScreenSaver.programs: qix -root \\n\\\n  GL: " + command + " \\n\n"
-                                          << QByteArray("XScreenSaver.programs: qix -root \\n\n");
+    QTest::newRow("no programs setting")
+        << QByteArray("mode:\tone\nlock: False")
+        << "mode:\tone\nlock: False\nprograms:  GL: " + command + " \\n\n"
+        << QByteArray("mode:\tone\nlock: False\n");
+    QTest::newRow("an empty programs setting")
+        << QByteArray("mode: one\nprograms:\nlock: True\n")
+        << "mode: one\nprograms:  GL: " + command + " \\n\nlock: True\n"
+        << QByteArray("mode: one\nlock: True\n");
+    QTest::newRow("named with the class")
+        << QByteArray("XScreenSaver.programs: qix -root \\n\n")
+        << "XScreenSaver.programs: qix -root \\n\\\n  GL: " + command + " \\n\n"
+        << QByteArray("XScreenSaver.programs: qix -root \\n\n");
     // Vantrel listed already: nothing to add. Switched off: switched on, nothing else.
     const QByteArray listed = "programs:\t\\\n  GL: \tvantrel --root --fps \\n\\\n  qix -root \\n\\\n\n";
-    QTest::newRow("listed, by name") << listed << listed << QByteArray("programs:\t\\\n  qix -root \\n\\\n\n");
+    QTest::newRow("listed, by name")
+        << listed << listed << QByteArray("programs:\t\\\n  qix -root \\n\\\n\n");
     const QByteArray off = "programs:\t\\\n- GL: \t/opt/x/vantrel --root \\n\\\n  qix -root \\n\\\n\n";
     QByteArray on = off;
     on.replace("- GL:", " GL:");
     QTest::newRow("switched off") << off << on << QByteArray("programs:\t\\\n  qix -root \\n\\\n\n");
     const QByteArray quoted = "programs: GL: \"Sea\" vantrel -root \\n maze -root \\n\n";
-    QTest::newRow("with a name, on one line") << quoted << quoted << QByteArray("programs: maze -root \\n\n");
+    QTest::newRow("with a name, on one line")
+        << quoted << quoted << QByteArray("programs: maze -root \\n\n");
     // Other programs whose names only look alike stay.
     const QByteArray alike = "programs: vantrel-old -root \\n  /opt/vantrel/bin/sea -root \\n\n";
-    QTest::newRow("names alike") << alike << alike.left(alike.size() - 1) + "\\\n  GL: " + command + " \\n\n"
+    QTest::newRow("names alike") << alike
+                                 << alike.left(alike.size() - 1) + "\\\n  GL: " + command + " \\n\n"
                                  << alike;
     QTest::newRow("twice, both go")
-        << QByteArray("programs: \\\n  vantrel --root \\n\\\n  qix -root \\n\\\n  GL: vantrel --root \\n\\\n\n")
-        << QByteArray("programs: \\\n  vantrel --root \\n\\\n  qix -root \\n\\\n  GL: vantrel --root \\n\\\n\n")
+        << QByteArray(
+               "programs: \\\n  vantrel --root \\n\\\n  qix -root \\n\\\n  GL: vantrel --root \\n\\\n\n")
+        << QByteArray(
+               "programs: \\\n  vantrel --root \\n\\\n  qix -root \\n\\\n  GL: vantrel --root \\n\\\n\n")
         << QByteArray("programs: \\\n  qix -root \\n\\\n\n");
 }
 
@@ -111,8 +120,10 @@ void tst_XScreenSaverFile::refuses_data()
     QTest::newRow("a line of words") << QByteArray("mode: one\nthis is not a setting\n") << "line 2";
     QTest::newRow("a name with blanks") << QByteArray("mode: one\nmy programs: qix \\n\n") << "line 2";
     QTest::newRow("two programs settings")
-        << QByteArray("programs: qix -root \\n\nmode: one\n*programs: maze -root \\n\n") << "lines 1 and 3";
-    QTest::newRow("ends inside a setting") << QByteArray("mode: one\nprograms: qix -root \\n\\\n") << "line 2";
+        << QByteArray("programs: qix -root \\n\nmode: one\n*programs: maze -root \\n\n")
+        << "lines 1 and 3";
+    QTest::newRow("ends inside a setting")
+        << QByteArray("mode: one\nprograms: qix -root \\n\\\n") << "line 2";
     QTest::newRow("ends with a backslash") << QByteArray("programs: qix -root \\") << "line 1";
     QTest::newRow("NUL bytes") << QByteArray("mode: one\n\0\0\0", 13) << "NUL";
 }

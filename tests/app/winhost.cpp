@@ -118,8 +118,8 @@ int runHost(int width, int height)
 
     outer = CreateWindowExW(0, L"VantrelTestHost", L"Vantrel test host", WS_POPUP | WS_VISIBLE, 100, 80,
                             width + 40, height + 40, nullptr, nullptr, windowClass.hInstance, nullptr);
-    host = CreateWindowExW(0, L"VantrelTestHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 20, 20, width,
-                           height, outer, nullptr, windowClass.hInstance, nullptr);
+    host = CreateWindowExW(0, L"VantrelTestHost", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 20, 20,
+                           width, height, outer, nullptr, windowClass.hInstance, nullptr);
     if (!outer || !host)
         return 1;
     UpdateWindow(outer);
@@ -133,8 +133,8 @@ int runHost(int width, int height)
     MSG message;
     // The thread's message queue exists once it has been asked for a message.
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-    CreateThread(nullptr, 0, readCommands, reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(GetCurrentThreadId())),
-                 0, nullptr);
+    CreateThread(nullptr, 0, readCommands,
+                 reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(GetCurrentThreadId())), 0, nullptr);
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (!message.hwnd && message.message == commandMessage) {
             std::string *command = reinterpret_cast<std::string *>(message.lParam);

@@ -28,8 +28,8 @@ namespace {
 const QString publicationTitle = QStringLiteral("How the Vantrel sea is made");
 const QString contactAddress = QStringLiteral("vantrel@example.org");
 // Whatever a link in the box could hand to the desktop.
-const QStringList everyScheme{QString(), QStringLiteral("file"), QStringLiteral("mailto"), QStringLiteral("http"),
-                              QStringLiteral("https")};
+const QStringList everyScheme{QString(), QStringLiteral("file"), QStringLiteral("mailto"),
+                              QStringLiteral("http"), QStringLiteral("https")};
 
 } // namespace
 
@@ -121,7 +121,8 @@ void tst_QtDialogAbout::titleFollowsProgramFileName()
     saver.process.setWorkingDirectory(dir.path());
     saver.start({});
     QVERIFY(saver.process.waitForStarted(30000));
-    const qulonglong settings = XdoTool::waitForWindow(saver.process.processId(), QStringLiteral("^Settings$"), 30000);
+    const qulonglong settings = XdoTool::waitForWindow(saver.process.processId(),
+                                                       QStringLiteral("^Settings$"), 30000);
     QVERIFY2(settings, "the settings dialog did not appear");
 
     // Where the About button sits: the same dialog built here, with the same toolkit.
@@ -139,13 +140,15 @@ void tst_QtDialogAbout::titleFollowsProgramFileName()
     twin.hide();
 
     QVERIFY(XdoTool::click(settings, aboutCentre));
-    const qulonglong aboutWindow = XdoTool::waitForWindow(saver.process.processId(), QStringLiteral("^About"), 30000);
+    const qulonglong aboutWindow = XdoTool::waitForWindow(saver.process.processId(),
+                                                          QStringLiteral("^About"), 30000);
     QString title;
     if (aboutWindow) {
         title = XdoTool::call({QStringLiteral("getwindowname"), QString::number(aboutWindow)});
         XdoTool::key(aboutWindow, QStringLiteral("Escape"));
         // The next key must reach Settings, not the About box still closing.
-        QTRY_COMPARE_WITH_TIMEOUT(XdoTool::findWindow(saver.process.processId(), QStringLiteral("^About")), 0ull, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            XdoTool::findWindow(saver.process.processId(), QStringLiteral("^About")), 0ull, 30000);
     }
     XdoTool::key(settings, QStringLiteral("Escape"));
     const bool ended = saver.process.waitForFinished(30000);
@@ -244,7 +247,8 @@ void tst_QtDialogAbout::linkReachesDesktopOnlyForPublication_data()
         const QString way = byKeys ? QStringLiteral("Tab and Return, ") : QStringLiteral("click, ");
         QTest::newRow(qPrintable(way + "publication"))
             << byKeys << 1 << QStringList() << QList<QUrl>{QUrl::fromLocalFile(page)};
-        QTest::newRow(qPrintable(way + "contact")) << byKeys << 2 << QStringList{contactAddress} << QList<QUrl>();
+        QTest::newRow(qPrintable(way + "contact"))
+            << byKeys << 2 << QStringList{contactAddress} << QList<QUrl>();
     }
 }
 
@@ -325,12 +329,14 @@ void tst_QtDialogAbout::execEndsRejected()
 void tst_QtDialogAbout::publicationPageShipsWithProgram()
 {
     // The page sits next to the real program, where its About box points.
-    const QDir page(QFileInfo(QStringLiteral(VANTREL_EXECUTABLE)).absolutePath() + QStringLiteral("/doc/sea"));
+    const QDir page(QFileInfo(QStringLiteral(VANTREL_EXECUTABLE)).absolutePath()
+                    + QStringLiteral("/doc/sea"));
     QFile index(page.filePath(QStringLiteral("index.html")));
     QVERIFY2(index.open(QIODevice::ReadOnly), qPrintable(index.fileName()));
     const QString html = QString::fromUtf8(index.readAll());
     QVERIFY(html.contains(QStringLiteral("<title>") + publicationTitle + QStringLiteral("</title>")));
-    QRegularExpressionMatchIterator images = QRegularExpression(QStringLiteral("<img src=\"([^\"]+)\"")).globalMatch(html);
+    QRegularExpressionMatchIterator images =
+        QRegularExpression(QStringLiteral("<img src=\"([^\"]+)\"")).globalMatch(html);
     int count = 0;
     while (images.hasNext()) {
         const QString name = images.next().captured(1);

@@ -50,14 +50,16 @@ void tst_SeaPage::writeOutGivesThePage()
     QVERIFY(files.contains(QStringLiteral("index.html")) && files.size() > 1);
     QCOMPARE(QDir(target).entryList(QDir::Files, QDir::Name), files);
     for (const QString &name : files)
-        QVERIFY2(bytesOf(QDir(target).filePath(name)) == bytesOf(source.filePath(name)), qPrintable(name));
+        QVERIFY2(bytesOf(QDir(target).filePath(name)) == bytesOf(source.filePath(name)),
+                 qPrintable(name));
 }
 
 void tst_SeaPage::writeOutKeepsWhatIsThere_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<bool>("rewritten");
-    QTest::newRow("the same bytes: left alone") << bytesOf(source.filePath(QStringLiteral("index.html"))) << false;
+    QTest::newRow("the same bytes: left alone")
+        << bytesOf(source.filePath(QStringLiteral("index.html"))) << false;
     QTest::newRow("an older page: replaced") << QByteArray("<html>an older page</html>") << true;
     QTest::newRow("empty: replaced") << QByteArray() << true;
 }
@@ -98,11 +100,13 @@ void tst_SeaPage::indexFile_data()
     QTest::addColumn<QString>("programDir");
     QTest::addColumn<bool>("dataWritable");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("beside the program") << "bin/doc/sea" << "bin" << true << "bin/doc/sea/index.html";
-    QTest::newRow("installed, seen from bin") << "share/doc/vantrel/sea" << "bin" << true
-                                              << "share/doc/vantrel/sea/index.html";
+    QTest::newRow("beside the program") << "bin/doc/sea"
+                                        << "bin" << true << "bin/doc/sea/index.html";
+    QTest::newRow("installed, seen from bin") << "share/doc/vantrel/sea"
+                                              << "bin" << true << "share/doc/vantrel/sea/index.html";
     QTest::newRow("installed, seen from the module folder")
-        << "share/doc/vantrel/sea" << "libexec/xscreensaver" << true << "share/doc/vantrel/sea/index.html";
+        << "share/doc/vantrel/sea"
+        << "libexec/xscreensaver" << true << "share/doc/vantrel/sea/index.html";
     QTest::newRow("the program alone") << QString() << "bin" << true << "data/index.html";
     QTest::newRow("alone, nowhere to write") << QString() << "bin" << false << "bin/doc/sea/index.html";
 }
@@ -122,10 +126,12 @@ void tst_SeaPage::indexFile()
         QVERIFY(writeFile(root.filePath(shipped + QStringLiteral("/index.html")), "shipped"));
     }
     QVERIFY(writeFile(root.filePath(QStringLiteral("file")), "x"));
-    const QString data = root.filePath(dataWritable ? QStringLiteral("data") : QStringLiteral("file/data"));
+    const QString data = root.filePath(dataWritable ? QStringLiteral("data")
+                                                    : QStringLiteral("file/data"));
     QCOMPARE(SeaPage::indexFile(root.filePath(programDir), data), root.filePath(expected));
     // The carried copy is written only when no shipped one is found.
-    QCOMPARE(QFileInfo::exists(root.filePath(QStringLiteral("data"))), shipped.isEmpty() && dataWritable);
+    QCOMPARE(QFileInfo::exists(root.filePath(QStringLiteral("data"))),
+             shipped.isEmpty() && dataWritable);
 }
 
 QTEST_MAIN(tst_SeaPage)

@@ -110,7 +110,7 @@ HWND tst_Platform::make(Handle kind)
         QList<quint32> windows;
         quint32 parent = x->root();
         for (int i = 0; i < depth; ++i) {
-            const QRect geometry = i == 0 ? QRect(10, 10, 100, 80)
+            const QRect geometry = i == 0           ? QRect(10, 10, 100, 80)
                                    : i == depth - 1 ? QRect(5, 5, 50, 40)
                                                     : QRect(5, 5, 60, 50);
             windows << (parent = x->createWindow(parent, geometry));
@@ -264,8 +264,7 @@ void tst_Platform::setParent()
 
     const quint32 outer = x->createWindow(x->root(), QRect(300, 200, 500, 400));
     x->map(outer);
-    const quint32 host =
-        x->createWindow(hostIsChild ? outer : x->root(), QRect(20, 30, 320, 240));
+    const quint32 host = x->createWindow(hostIsChild ? outer : x->root(), QRect(20, 30, 320, 240));
     if (hostMapped)
         x->map(host);
     const quint32 child = x->createWindow(x->root(), QRect(50, 60, 120, 90));

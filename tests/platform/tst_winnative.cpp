@@ -89,8 +89,8 @@ public:
         RECT outer = client;
         AdjustWindowRectEx(&outer, style, FALSE, 0);
         HWND w = CreateWindowExW(0, className, L"", style, outer.left, outer.top,
-                                 outer.right - outer.left, outer.bottom - outer.top, parent,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+                                 outer.right - outer.left, outer.bottom - outer.top, parent, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
         if (!parent)
             topLevels.push_back(w);
         return w;
@@ -150,10 +150,7 @@ public:
         return nullptr;
     }
 
-    static HWND handle(std::uintptr_t value)
-    {
-        return reinterpret_cast<HWND>(value);
-    }
+    static HWND handle(std::uintptr_t value) { return reinterpret_cast<HWND>(value); }
 
     // The live window's 32 bits with `high` above them.
     static HWND wide(HWND w, std::uint64_t high)
@@ -188,8 +185,7 @@ void handleValues(Checks &checks)
     checks.row("0");
     CHECK_EQ(checks, WinNative::window(nullptr), HWND(nullptr));
     checks.row("all ones, a 32-bit value");
-    CHECK_EQ(checks, WinNative::window(Windows::handle(0xffffffffu)),
-             Windows::handle(0xffffffffu));
+    CHECK_EQ(checks, WinNative::window(Windows::handle(0xffffffffu)), Windows::handle(0xffffffffu));
 #if UINTPTR_MAX > 0xffffffffu
     checks.row("sign-extended, the same 32-bit handle");
     const HWND extended = Windows::handle(0xffffffff80000022u);
@@ -255,8 +251,7 @@ void clientRect(Checks &checks)
     } rows[] = {
         {"320x200", WS_POPUP | WS_VISIBLE, false, {40, 30, 360, 230}},
         {"1x1", WS_POPUP | WS_VISIBLE, false, {0, 0, 1, 1}},
-        {"frame outside the client area", WS_OVERLAPPEDWINDOW | WS_VISIBLE, false,
-         {7, 9, 647, 489}},
+        {"frame outside the client area", WS_OVERLAPPEDWINDOW | WS_VISIBLE, false, {7, 9, 647, 489}},
         {"hidden", WS_POPUP, false, {100, 100, 252, 212}},
         {"child", WS_VISIBLE, true, {3, 4, 203, 104}},
     };
@@ -268,8 +263,7 @@ void clientRect(Checks &checks)
         RECT rect = {1, 2, 3, 4};
         CHECK(checks, WinNative::clientRect(w, &rect));
         CHECK_EQ(checks, rect,
-                 (RECT{0, 0, row.client.right - row.client.left,
-                       row.client.bottom - row.client.top}));
+                 (RECT{0, 0, row.client.right - row.client.left, row.client.bottom - row.client.top}));
     }
     for (const Row &row : refused) {
         checks.row(row.name);

@@ -84,7 +84,8 @@ void tst_CSea::bands_data()
     QTest::addColumn<QVector<int>>("bounds"); // first0, last0, first1, last1, ...
     QTest::newRow("1") << 1 << QVector<int>{0, 100};
     QTest::newRow("3") << 3 << QVector<int>{0, 33, 33, 66, 66, 100};
-    QTest::newRow("8") << 8 << QVector<int>{0, 12, 12, 25, 25, 37, 37, 50, 50, 62, 62, 75, 75, 87, 87, 100};
+    QTest::newRow("8") << 8
+                       << QVector<int>{0, 12, 12, 25, 25, 37, 37, 50, 50, 62, 62, 75, 75, 87, 87, 100};
     QVector<int> many;
     for (int b = 0; b < 128; ++b)
         many << b * 100 / 128 << (b * 100 + 100) / 128;
@@ -230,7 +231,8 @@ void tst_CSea::phasesFallPerFrame()
     for (const auto &w : sea.waveList()) {
         const double expected = -double(frames) * 10000.0 * w->phaseStep();
         QVERIFY2(qAbs(w->currentPhase() - expected) <= 1e-12 * qAbs(expected),
-                 qPrintable(QString("%1 vs %2").arg(w->currentPhase(), 0, 'g', 17).arg(expected, 0, 'g', 17)));
+                 qPrintable(
+                     QString("%1 vs %2").arg(w->currentPhase(), 0, 'g', 17).arg(expected, 0, 'g', 17)));
     }
 }
 
@@ -281,7 +283,8 @@ void tst_CSea::farFuturePhases()
                 const qint64 step = qint64(i) * 100 + j + 1;
                 for (int w = 0; w < 25; ++w) {
                     const CWave &wave = *sea.waveList()[w];
-                    const double angle = phases[w] - double(step) * wave.phaseStep() + wave.distanceTerm(j - 50.0, i - 50.0);
+                    const double angle = phases[w] - double(step) * wave.phaseStep()
+                                         + wave.distanceTerm(j - 50.0, i - 50.0);
                     sum += table.value(angle);
                 }
                 QCOMPARE(sea.heightGrid()[i][j], sum * 0.12);

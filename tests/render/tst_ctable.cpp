@@ -100,7 +100,8 @@ void tst_CTable::nonFinite()
 {
     // Angles whose scaled value exceeds even 64 bits still read a sample of the table.
     CTableSin s;
-    for (double a : {1.0e300, -1.0e300, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()}) {
+    for (double a :
+         {1.0e300, -1.0e300, std::numeric_limits<double>::max(), -std::numeric_limits<double>::max()}) {
         const double v = s.value(a);
         QVERIFY(v >= -1.0 && v <= 1.0);
     }
@@ -131,7 +132,8 @@ void tst_CTable::nearAgreesWithValue()
     for (int i = 0; i < 200000; ++i) {
         const double a = dist(rng);
         if (s.valueNear(a) != s.value(a))
-            QFAIL(qPrintable(QString("angle %1: %2 != %3").arg(a, 0, 'g', 17).arg(s.valueNear(a)).arg(s.value(a))));
+            QFAIL(qPrintable(
+                QString("angle %1: %2 != %3").arg(a, 0, 'g', 17).arg(s.valueNear(a)).arg(s.value(a))));
     }
 }
 

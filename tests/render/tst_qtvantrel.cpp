@@ -14,7 +14,11 @@
 class DpiView : public QtVantrel
 {
 public:
-    explicit DpiView(int dpiX, int dpiY) : dpiX(dpiX), dpiY(dpiY) {}
+    explicit DpiView(int dpiX, int dpiY)
+        : dpiX(dpiX)
+        , dpiY(dpiY)
+    {
+    }
 
 protected:
     int metric(PaintDeviceMetric m) const override

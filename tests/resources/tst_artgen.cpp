@@ -12,7 +12,7 @@ class tst_ArtGen : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_out;
+    QTemporaryDir output;
 
     static QStringList files(const QString &root)
     {
@@ -32,9 +32,9 @@ private:
 
     static QStringList outputs()
     {
-        QStringList list { QStringLiteral("VantrelBack.png"), QStringLiteral("Vantrel.png"),
-                           QStringLiteral("vantrel.ico") };
-        for (int n : { 16, 24, 32, 48, 64, 128, 256 })
+        QStringList list{QStringLiteral("VantrelBack.png"), QStringLiteral("Vantrel.png"),
+                         QStringLiteral("vantrel.ico")};
+        for (int n : {16, 24, 32, 48, 64, 128, 256})
             list.append(QStringLiteral("icons/hicolor/%1x%1/apps/vantrel.png").arg(n));
         list.sort();
         return list;
@@ -43,19 +43,16 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_out.isValid());
+        QVERIFY(output.isValid());
         QProcess gen;
         gen.setProcessChannelMode(QProcess::ForwardedChannels);
-        gen.start(QStringLiteral(VANTREL_ARTGEN), { m_out.path() + QStringLiteral("/art") });
+        gen.start(QStringLiteral(VANTREL_ARTGEN), {output.path() + QStringLiteral("/art")});
         QVERIFY(gen.waitForFinished(-1));
         QCOMPARE(gen.exitStatus(), QProcess::NormalExit);
         QCOMPARE(gen.exitCode(), 0);
     }
 
-    void writesTheFullSet()
-    {
-        QCOMPARE(files(m_out.path() + QStringLiteral("/art")), outputs());
-    }
+    void writesTheFullSet() { QCOMPARE(files(output.path() + QStringLiteral("/art")), outputs()); }
 
     void reproduces_data()
     {
@@ -67,12 +64,13 @@ private slots:
     void reproduces()
     {
         QFETCH(QString, file);
-        const QByteArray fresh = read(m_out.path() + QStringLiteral("/art/") + file);
+        const QByteArray fresh = read(output.path() + QStringLiteral("/art/") + file);
         const QByteArray committed = read(QStringLiteral(VANTREL_ART_DIR "/") + file);
         QVERIFY(!fresh.isEmpty());
         QVERIFY(!committed.isEmpty());
         QCOMPARE(fresh.size(), committed.size());
-        QVERIFY2(fresh == committed, qPrintable(file + QStringLiteral(" differs from the committed file")));
+        QVERIFY2(fresh == committed,
+                 qPrintable(file + QStringLiteral(" differs from the committed file")));
     }
 
     void refusesMissingArgument()

@@ -35,7 +35,7 @@ private slots:
         QTest::addColumn<int>("colourType"); // 2 = RGB, 6 = RGBA
         QTest::newRow("sky") << "VantrelBack.png" << 2048 << 640 << 2;
         QTest::newRow("water") << "Vantrel.png" << 512 << 384 << 2;
-        for (int n : { 16, 24, 32, 48, 64, 128, 256 })
+        for (int n : {16, 24, 32, 48, 64, 128, 256})
             QTest::newRow(qPrintable(QStringLiteral("icon %1").arg(n)))
                 << QStringLiteral("icons/hicolor/%1x%1/apps/vantrel.png").arg(n) << n << n << 6;
     }
@@ -58,7 +58,7 @@ private slots:
         QCOMPARE(png.filter(), 0);
         QCOMPARE(png.interlace(), 0);
         // Nothing that changes from one run to the next.
-        for (const char *type : { "tIME", "tEXt", "zTXt", "iTXt" })
+        for (const char *type : {"tIME", "tEXt", "zTXt", "iTXt"})
             QVERIFY2(!png.has(type), type);
         const QImage image = QImage::fromData(bytes, "PNG");
         QCOMPARE(image.size(), QSize(width, height));
@@ -73,7 +73,10 @@ private slots:
             const auto *row = reinterpret_cast<const QRgb *>(sky.constScanLine(y));
             for (int x = 0; x < 1024; ++x) {
                 if (row[x] != row[2047 - x])
-                    QFAIL(qPrintable(QStringLiteral("row %1: column %2 differs from column %3").arg(y).arg(x).arg(2047 - x)));
+                    QFAIL(qPrintable(QStringLiteral("row %1: column %2 differs from column %3")
+                                         .arg(y)
+                                         .arg(x)
+                                         .arg(2047 - x)));
             }
         }
     }
@@ -139,7 +142,8 @@ private slots:
         QFETCH(int, size);
         QFETCH(int, first);
         QFETCH(int, last);
-        const QImage icon = QImage(path(QStringLiteral("icons/hicolor/%1x%1/apps/vantrel.png").arg(size)))
+        const QImage icon = QImage(
+                                path(QStringLiteral("icons/hicolor/%1x%1/apps/vantrel.png").arg(size)))
                                 .convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(icon.size(), QSize(size, size));
         for (int y = 0; y < size; ++y) {

@@ -13,15 +13,15 @@ class tst_IconFile : public QObject
     Q_OBJECT
 
 private:
-    QByteArray m_ico;
+    QByteArray icon;
 
     static QString path(const QString &name) { return QStringLiteral(VANTREL_ART_DIR "/") + name; }
-    quint16 u16(int pos) const { return qFromLittleEndian<quint16>(m_ico.constData() + pos); }
-    quint32 u32(int pos) const { return qFromLittleEndian<quint32>(m_ico.constData() + pos); }
+    quint16 u16(int pos) const { return qFromLittleEndian<quint16>(icon.constData() + pos); }
+    quint32 u32(int pos) const { return qFromLittleEndian<quint32>(icon.constData() + pos); }
     QByteArray entry(int index) const
     {
         const int dir = 6 + 16 * index;
-        return m_ico.mid(int(u32(dir + 12)), int(u32(dir + 8)));
+        return icon.mid(int(u32(dir + 12)), int(u32(dir + 8)));
     }
 
     static void addRows()
@@ -60,8 +60,8 @@ private slots:
     {
         QFile f(path(QStringLiteral("vantrel.ico")));
         QVERIFY(f.open(QIODevice::ReadOnly));
-        m_ico = f.readAll();
-        QVERIFY(m_ico.size() > 6 + 5 * 16);
+        icon = f.readAll();
+        QVERIFY(icon.size() > 6 + 5 * 16);
     }
 
     void header()
@@ -75,7 +75,7 @@ private slots:
             QCOMPARE(u32(6 + 16 * i + 12), expected);
             expected += u32(6 + 16 * i + 8);
         }
-        QCOMPARE(expected, quint32(m_ico.size()));
+        QCOMPARE(expected, quint32(icon.size()));
     }
 
     void directory_data() { addRows(); }
@@ -86,11 +86,11 @@ private slots:
         QFETCH(int, size);
         QFETCH(bool, png);
         const int dir = 6 + 16 * index;
-        QCOMPARE(int(quint8(m_ico.at(dir))), size == 256 ? 0 : size);
-        QCOMPARE(int(quint8(m_ico.at(dir + 1))), size == 256 ? 0 : size);
-        QCOMPARE(int(quint8(m_ico.at(dir + 2))), 0); // no palette
-        QCOMPARE(u16(dir + 4), quint16(1));          // planes
-        QCOMPARE(u16(dir + 6), quint16(32));         // bits per pixel
+        QCOMPARE(int(quint8(icon.at(dir))), size == 256 ? 0 : size);
+        QCOMPARE(int(quint8(icon.at(dir + 1))), size == 256 ? 0 : size);
+        QCOMPARE(int(quint8(icon.at(dir + 2))), 0); // no palette
+        QCOMPARE(u16(dir + 4), quint16(1));         // planes
+        QCOMPARE(u16(dir + 6), quint16(32));        // bits per pixel
 
         const QByteArray data = entry(index);
         if (png) {
@@ -102,8 +102,12 @@ private slots:
             QCOMPARE(chunks.colourType(), 6); // RGBA
             QCOMPARE(chunks.interlace(), 0);
         } else {
-            const auto le32 = [&data](int pos) { return qFromLittleEndian<quint32>(data.constData() + pos); };
-            const auto le16 = [&data](int pos) { return qFromLittleEndian<quint16>(data.constData() + pos); };
+            const auto le32 = [&data](int pos) {
+                return qFromLittleEndian<quint32>(data.constData() + pos);
+            };
+            const auto le16 = [&data](int pos) {
+                return qFromLittleEndian<quint16>(data.constData() + pos);
+            };
             QCOMPARE(le32(0), quint32(40)); // BITMAPINFOHEADER
             QCOMPARE(le32(4), quint32(size));
             QCOMPARE(le32(8), quint32(2 * size)); // colour rows and mask rows
@@ -122,8 +126,9 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, size);
         QFETCH(bool, png);
-        const QImage desktop = QImage(path(QStringLiteral("icons/hicolor/%1x%1/apps/vantrel.png").arg(size)))
-                                   .convertToFormat(QImage::Format_ARGB32);
+        const QImage desktop =
+            QImage(path(QStringLiteral("icons/hicolor/%1x%1/apps/vantrel.png").arg(size)))
+                .convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(desktop.size(), QSize(size, size));
         QImage image;
         QVector<bool> mask;
@@ -137,7 +142,8 @@ private slots:
                 if (image.pixel(x, y) != desktop.pixel(x, y))
                     QFAIL(qPrintable(QStringLiteral("pixel (%1, %2) differs").arg(x).arg(y)));
                 if (!png && mask[y * size + x] != (qAlpha(image.pixel(x, y)) == 0))
-                    QFAIL(qPrintable(QStringLiteral("mask bit (%1, %2) disagrees with alpha").arg(x).arg(y)));
+                    QFAIL(qPrintable(
+                        QStringLiteral("mask bit (%1, %2) disagrees with alpha").arg(x).arg(y)));
             }
         }
     }

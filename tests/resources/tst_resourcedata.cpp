@@ -23,8 +23,10 @@ private slots:
         QTest::addColumn<QString>("resource");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("sky") << ":/VantrelBack.png" << "VantrelBack.png" << QSize(2048, 640);
-        QTest::newRow("water") << ":/Vantrel.png" << "Vantrel.png" << QSize(512, 384);
+        QTest::newRow("sky") << ":/VantrelBack.png"
+                             << "VantrelBack.png" << QSize(2048, 640);
+        QTest::newRow("water") << ":/Vantrel.png"
+                               << "Vantrel.png" << QSize(512, 384);
     }
 
     void image()

@@ -51,10 +51,7 @@ struct ResourceList
         return TRUE;
     }
 
-    ResourceList()
-    {
-        EnumResourceTypesW(nullptr, onType, LONG_PTR(this));
-    }
+    ResourceList() { EnumResourceTypesW(nullptr, onType, LONG_PTR(this)); }
 };
 
 // A resource's bytes; empty when there is none.
@@ -92,8 +89,8 @@ void iconGroup(Checks &checks)
     std::set<int> ids;
     for (int size : {16, 24, 32, 48, 256}) {
         checks.row("image of " + std::to_string(size) + " pixels");
-        const int id = LookupIconIdFromDirectoryEx(const_cast<BYTE *>(group.data()), TRUE, size,
-                                                   size, LR_DEFAULTCOLOR);
+        const int id = LookupIconIdFromDirectoryEx(const_cast<BYTE *>(group.data()), TRUE, size, size,
+                                                   LR_DEFAULTCOLOR);
         ids.insert(id);
         const std::vector<BYTE> image = resource(MAKEINTRESOURCEW(id), RT_ICON);
         if (!CHECK(checks, image.size() > 40))
@@ -122,15 +119,15 @@ void iconGroup(Checks &checks)
             if (!CHECK(checks, image.size() >= sizeof(info) + size * size * 4))
                 continue;
             // Transparent above the picture, opaque in its middle.
-            const std::pair<int, int> stored =
-                alphaTopAndCentre(image.data() + sizeof(info), size, true);
+            const std::pair<int, int> stored = alphaTopAndCentre(image.data() + sizeof(info), size,
+                                                                 true);
             CHECK_EQ(checks, stored.first, 0);
             CHECK_EQ(checks, stored.second, 255);
         }
 
         // As the system loads it: the size asked for, with its alpha channel.
-        HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"IDI_ICON1",
-                                                   IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+        HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"IDI_ICON1", IMAGE_ICON,
+                                                   size, size, LR_DEFAULTCOLOR));
         ICONINFO iconInfo = {};
         if (!CHECK(checks, icon && GetIconInfo(icon, &iconInfo)))
             continue;
@@ -147,8 +144,8 @@ void iconGroup(Checks &checks)
         request.bmiHeader.biCompression = BI_RGB;
         std::vector<BYTE> pixels(size * size * 4);
         HDC dc = GetDC(nullptr);
-        CHECK_EQ(checks, GetDIBits(dc, iconInfo.hbmColor, 0, size, pixels.data(), &request,
-                                   DIB_RGB_COLORS),
+        CHECK_EQ(checks,
+                 GetDIBits(dc, iconInfo.hbmColor, 0, size, pixels.data(), &request, DIB_RGB_COLORS),
                  size);
         ReleaseDC(nullptr, dc);
         const std::pair<int, int> loaded = alphaTopAndCentre(pixels.data(), size, false);
@@ -170,10 +167,7 @@ struct VersionNode
     std::wstring key;
     const BYTE *children;
 
-    static const BYTE *aligned(const BYTE *base, const BYTE *p)
-    {
-        return base + ((p - base + 3) & ~3);
-    }
+    static const BYTE *aligned(const BYTE *base, const BYTE *p) { return base + ((p - base + 3) & ~3); }
 
     VersionNode(const BYTE *base, const BYTE *at)
         : start(at)
@@ -221,16 +215,15 @@ void versionBlock(Checks &checks)
     DWORD ignored = 0;
     std::vector<BYTE> block(GetFileVersionInfoSizeW(path, &ignored));
     checks.row("block");
-    if (!CHECK(checks, !block.empty() && GetFileVersionInfoW(path, 0, DWORD(block.size()),
-                                                              block.data())))
+    if (!CHECK(checks,
+               !block.empty() && GetFileVersionInfoW(path, 0, DWORD(block.size()), block.data())))
         return;
 
     checks.row("fixed part");
     VS_FIXEDFILEINFO *fixed = nullptr;
     UINT length = 0;
-    if (CHECK(checks, VerQueryValueW(block.data(), L"\\", reinterpret_cast<void **>(&fixed),
-                                     &length) &&
-                          length == sizeof(*fixed))) {
+    if (CHECK(checks, VerQueryValueW(block.data(), L"\\", reinterpret_cast<void **>(&fixed), &length)
+                          && length == sizeof(*fixed))) {
         CHECK_EQ(checks, fixed->dwSignature, DWORD(VS_FFI_SIGNATURE));
         // The project's version, major.minor.patch, with a build number of 0.
         unsigned major = 0, minor = 0, patch = 0;
@@ -260,9 +253,12 @@ void versionBlock(Checks &checks)
         const wchar_t *name;
         const wchar_t *value;
     } strings[] = {
-        {L"CompanyName", L""},          {L"FileDescription", L""},
-        {L"FileVersion", L"" VANTREL_VERSION ".0"},   {L"LegalCopyright", L""},
-        {L"OriginalFilename", L"Vantrel.scr"}, {L"ProductName", L"Vantrel"},
+        {L"CompanyName", L""},
+        {L"FileDescription", L""},
+        {L"FileVersion", L"" VANTREL_VERSION ".0"},
+        {L"LegalCopyright", L""},
+        {L"OriginalFilename", L"Vantrel.scr"},
+        {L"ProductName", L"Vantrel"},
         {L"ProductVersion", L"" VANTREL_VERSION ".0"},
     };
     std::vector<std::string> names;
@@ -271,8 +267,8 @@ void versionBlock(Checks &checks)
         checks.row(narrow(string.name));
         const std::wstring query = std::wstring(L"\\StringFileInfo\\040904b0\\") + string.name;
         wchar_t *text = nullptr;
-        if (CHECK(checks, VerQueryValueW(block.data(), query.c_str(),
-                                         reinterpret_cast<void **>(&text), &length))) {
+        if (CHECK(checks, VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void **>(&text),
+                                         &length))) {
             std::wstring value(text, length);
             value.resize(value.find(L'\0') == std::wstring::npos ? length : value.find(L'\0'));
             CHECK_EQ(checks, narrow(value), narrow(string.value));
@@ -284,12 +280,11 @@ void versionBlock(Checks &checks)
     const VersionNode root(base, base);
     checks.row("blocks");
     CHECK_EQ(checks, narrow(root.key), std::string("VS_VERSION_INFO"));
-    CHECK(checks, (root.childKeys(base) ==
-                   std::vector<std::string>{"StringFileInfo", "VarFileInfo"}));
+    CHECK(checks, (root.childKeys(base) == std::vector<std::string>{"StringFileInfo", "VarFileInfo"}));
     const VersionNode stringInfo = root.child(base, L"StringFileInfo");
     CHECK(checks, stringInfo.childKeys(base) == std::vector<std::string>{"040904b0"});
-    CHECK(checks, root.child(base, L"VarFileInfo").childKeys(base) ==
-                      std::vector<std::string>{"Translation"});
+    CHECK(checks,
+          root.child(base, L"VarFileInfo").childKeys(base) == std::vector<std::string>{"Translation"});
     checks.row("string table");
     CHECK(checks, stringInfo.child(base, L"040904b0").childKeys(base) == names);
 }
@@ -304,8 +299,8 @@ int main()
     // US English; nothing else.
     checks.row("resource list");
     const std::set<std::string> expected = {
-        "3/1/1033",  "3/2/1033",          "3/3/1033", "3/4/1033", "3/5/1033",
-        "6/1/1033", "14/IDI_ICON1/1033", "16/1/1033",
+        "3/1/1033", "3/2/1033", "3/3/1033",          "3/4/1033",
+        "3/5/1033", "6/1/1033", "14/IDI_ICON1/1033", "16/1/1033",
     };
     const auto joined = [](const std::set<std::string> &entries) {
         std::string text;

@@ -42,13 +42,15 @@ void tst_RunScript::withoutDisplay()
     script.start("bash", {VANTREL_SOURCE_DIR "/scripts/run.sh", "/s"});
     QVERIFY(script.waitForFinished(600000));
     QCOMPARE(script.exitStatus(), QProcess::NormalExit);
-    const QStringList lines = QString::fromLocal8Bit(script.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromLocal8Bit(script.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(script.exitCode(), 0);
     QVERIFY(!lines.isEmpty());
 
     // The last line says for how long it ran, on which display, and where the screenshot is.
-    const QRegularExpressionMatch said
-        = QRegularExpression("^vantrel ran for (\\d+) s under Xvfb \\((:\\d+)\\); screenshot: (.+\\.png)$").match(lines.last());
+    const QRegularExpressionMatch said =
+        QRegularExpression("^vantrel ran for (\\d+) s under Xvfb \\((:\\d+)\\); screenshot: (.+\\.png)$")
+            .match(lines.last());
     QVERIFY2(said.hasMatch(), qPrintable(lines.last()));
     QCOMPARE(said.captured(1), QString("10"));
     const QString shot = said.captured(3);

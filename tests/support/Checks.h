@@ -29,7 +29,7 @@ public:
         return ok;
     }
 
-    template <typename Actual, typename Expected>
+    template<typename Actual, typename Expected>
     bool compare(const Actual &actual, const Expected &expected, const char *actualText,
                  const char *expectedText, int line)
     {
@@ -54,8 +54,7 @@ private:
     void fail(const std::string &what, int line)
     {
         ++failures;
-        std::printf("FAIL %s [%s] line %d: %s\n", test.c_str(), current.c_str(), line,
-                    what.c_str());
+        std::printf("FAIL %s [%s] line %d: %s\n", test.c_str(), current.c_str(), line, what.c_str());
         std::fflush(stdout);
     }
 
@@ -66,7 +65,7 @@ private:
 };
 
 #define CHECK(checks, expression) (checks).verify((expression), #expression, __LINE__)
-#define CHECK_EQ(checks, actual, expected) \
+#define CHECK_EQ(checks, actual, expected)                                                              \
     (checks).compare((actual), (expected), #actual, #expected, __LINE__)
 
 #endif // CHECKS_H

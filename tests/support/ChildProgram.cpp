@@ -19,7 +19,8 @@ ChildProgram::~ChildProgram()
     }
 }
 
-void ChildProgram::start(const QStringList &arguments, const QProcessEnvironment &extra, const QString &display)
+void ChildProgram::start(const QStringList &arguments, const QProcessEnvironment &extra,
+                         const QString &display)
 {
     QProcessEnvironment env = XServer::environmentOf(display);
     for (const QString &name : extra.keys())

@@ -7,8 +7,8 @@
 #include <QRect>
 #include <QTest>
 
-const QString HostedProgram::inputLogged =
-    QStringLiteral("qt.qpa.input.events.debug=true;qt.gui.shortcutmap.debug=true");
+const QString HostedProgram::inputLogged = QStringLiteral(
+    "qt.qpa.input.events.debug=true;qt.gui.shortcutmap.debug=true");
 const QByteArray HostedProgram::deliveredPress("XI2 mouse press");
 const QByteArray HostedProgram::deliveredMove("XI2 mouse motion");
 const QByteArray HostedProgram::deliveredKey("QShortcutMap::nextState(");
@@ -78,4 +78,3 @@ bool HostedProgram::drawsOn(quint32 host)
     }
     return true;
 }
-

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef PNGCHUNKS_H
+#define PNGCHUNKS_H
 
 #include <QByteArray>
 #include <QList>
@@ -25,11 +26,11 @@ public:
             const quint32 length = qFromBigEndian<quint32>(bytes.constData() + pos);
             if (pos + 12 + qint64(length) > bytes.size())
                 return;
-            chunks.append({ bytes.mid(pos + 4, 4), bytes.mid(pos + 8, int(length)) });
+            chunks.append({bytes.mid(pos + 4, 4), bytes.mid(pos + 8, int(length))});
             pos += 12 + int(length);
         }
         valid = pos == bytes.size() && !chunks.isEmpty() && chunks.first().type == "IHDR"
-            && chunks.first().data.size() == 13 && chunks.last().type == "IEND";
+                && chunks.first().data.size() == 13 && chunks.last().type == "IEND";
     }
 
     quint32 width() const { return qFromBigEndian<quint32>(header().constData()); }
@@ -54,3 +55,5 @@ public:
 private:
     QByteArray header() const { return chunks.first().data; }
 };
+
+#endif // PNGCHUNKS_H

@@ -9,7 +9,9 @@ QImage ScenePicture::grabScreen(const QRect &rect)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     const QRect r = rect.isNull() ? screen->geometry() : rect;
-    return screen->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(QImage::Format_RGB32);
+    return screen->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 QColor ScenePicture::averageOf(const QImage &image, const QRect &rect)
@@ -54,7 +56,9 @@ QString ScenePicture::seaBands(const QImage &image)
     const int w = image.width();
     const int h = image.height();
     // Bands in thousandths of the height.
-    const auto band = [&](int from, int to) { return averageOf(image, QRect(0, h * from / 1000, w, h * (to - from) / 1000)); };
+    const auto band = [&](int from, int to) {
+        return averageOf(image, QRect(0, h * from / 1000, w, h * (to - from) / 1000));
+    };
     const struct
     {
         const char *name;

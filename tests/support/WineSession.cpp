@@ -74,7 +74,8 @@ QProcess *WineSession::startProgram(const QString &program, const QStringList &a
     return process;
 }
 
-int WineSession::run(const QString &program, const QStringList &arguments, QString *output, int timeoutMs) const
+int WineSession::run(const QString &program, const QStringList &arguments, QString *output,
+                     int timeoutMs) const
 {
     QScopedPointer<QProcess> process(startProgram(program, arguments));
     if (!process->waitForFinished(timeoutMs)) {

@@ -21,7 +21,10 @@ bool XServer::start(QStringList command, const QString &parentDisplay)
     // its output once it accepts clients: servers that other tests start at the same moment
     // cannot end up with the same number.
     const QString program = command.takeFirst();
-    command << "-nolisten" << "tcp" << "-displayfd" << "1";
+    command << "-nolisten"
+            << "tcp"
+            << "-displayfd"
+            << "1";
     server.setProcessEnvironment(environmentOf(parentDisplay));
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(program, command);

@@ -97,15 +97,14 @@ void XcbClient::destroy(quint32 window)
 void XcbClient::resize(quint32 window, const QSize &size)
 {
     const uint32_t values[] = {uint32_t(size.width()), uint32_t(size.height())};
-    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-                         values);
+    xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     sync();
 }
 
 quint32 XcbClient::parentOf(quint32 window)
 {
-    xcb_query_tree_reply_t *tree =
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window),
+                                                        nullptr);
     const quint32 parent = tree ? tree->parent : 0;
     std::free(tree);
     return parent;
@@ -114,8 +113,8 @@ quint32 XcbClient::parentOf(quint32 window)
 QList<quint32> XcbClient::childrenOf(quint32 window)
 {
     QList<quint32> children;
-    xcb_query_tree_reply_t *tree =
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window),
+                                                        nullptr);
     if (tree) {
         const xcb_window_t *ids = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
@@ -127,8 +126,8 @@ QList<quint32> XcbClient::childrenOf(quint32 window)
 
 QRect XcbClient::geometryOf(quint32 window)
 {
-    xcb_get_geometry_reply_t *geometry =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(
+        connection, xcb_get_geometry(connection, window), nullptr);
     QRect rect;
     if (geometry)
         rect = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
@@ -147,8 +146,8 @@ bool XcbClient::isViewable(quint32 window)
 
 quint32 XcbClient::childUnderPointer(quint32 window)
 {
-    xcb_query_pointer_reply_t *pointer =
-        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, window), nullptr);
+    xcb_query_pointer_reply_t *pointer = xcb_query_pointer_reply(
+        connection, xcb_query_pointer(connection, window), nullptr);
     const quint32 child = pointer ? pointer->child : 0;
     std::free(pointer);
     return child;
@@ -161,8 +160,8 @@ QByteArray XcbClient::grab(quint32 window)
         return QByteArray();
     xcb_get_image_reply_t *image = xcb_get_image_reply(
         connection,
-        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
-                      quint16(geometry.width()), quint16(geometry.height()), ~0u),
+        xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, quint16(geometry.width()),
+                      quint16(geometry.height()), ~0u),
         nullptr);
     QByteArray pixels;
     if (image)

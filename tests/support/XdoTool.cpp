@@ -85,7 +85,8 @@ QRect XdoTool::geometry(qulonglong window, const QString &display)
 QStringList XdoTool::windowsOf(qint64 pid, const QString &display)
 {
     QString ids;
-    run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)},
+    run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+         QString::number(pid)},
         &ids, display);
     QStringList result;
     for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -122,6 +123,6 @@ bool XdoTool::click(qulonglong window, const QPoint &local)
 bool XdoTool::key(qulonglong window, const QString &keyName)
 {
     const QString id = QString::number(window);
-    return run({QStringLiteral("windowraise"), id, QStringLiteral("windowfocus"), QStringLiteral("--sync"), id,
-                QStringLiteral("key"), keyName});
+    return run({QStringLiteral("windowraise"), id, QStringLiteral("windowfocus"),
+                QStringLiteral("--sync"), id, QStringLiteral("key"), keyName});
 }
