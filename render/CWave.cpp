@@ -4,12 +4,7 @@
 #include <cstdlib>
 
 CWave::CWave(CTable *sinTable)
-    : x0(0.0)
-    , y0(0.0)
-    , k(0.0)
-    , phase(0.0)
-    , omega(0.0)
-    , sinTable(sinTable)
+    : sinTable(sinTable)
 {
     const int r1 = std::rand() % 1000;
     const int r2 = std::rand() % 1000;
@@ -19,12 +14,7 @@ CWave::CWave(CTable *sinTable)
 }
 
 CWave::CWave(CTable *sinTable, int r1, int r2, int r3, int r4)
-    : x0(0.0)
-    , y0(0.0)
-    , k(0.0)
-    , phase(0.0)
-    , omega(0.0)
-    , sinTable(sinTable)
+    : sinTable(sinTable)
 {
     setParameters(r1, r2, r3, r4);
 }

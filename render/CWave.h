@@ -55,11 +55,11 @@ public:
 private:
     void setParameters(int r1, int r2, int r3, int r4);
 
-    double x0;
-    double y0;
-    double k;
-    double phase;
-    double omega;
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double k = 0.0;
+    double phase = 0.0;
+    double omega = 0.0;
     CTable *sinTable;
 };
 

@@ -235,17 +235,7 @@ void tst_Qt2Preview::ignoresInput()
     const quint32 preview = startPreview(host);
     QVERIFY(preview);
 
-    // The host sits at (200 + 30, 150 + 30) on the screen; aim at the preview's middle.
-    const QPoint middle = QPoint(230, 180) + QPoint(size.width() / 2, size.height() / 2);
-    // From elsewhere first: a synced move to where the pointer already is would wait in vain.
-    QCOMPARE(XdoTool::call(QStringList() << "mousemove"
-                                         << "0"
-                                         << "0"),
-             QString());
-    QCOMPARE(XdoTool::call(QStringList()
-                           << "mousemove"
-                           << "--sync" << QString::number(middle.x()) << QString::number(middle.y())),
-             QString());
+    QVERIFY(hosted->pointAtHost(size));
     // The events go to the preview: it is under the pointer and has the keyboard.
     QCOMPARE(x->childUnderPointer(host), preview);
     QCOMPARE(XdoTool::call(QStringList() << "windowfocus"

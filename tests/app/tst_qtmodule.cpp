@@ -199,16 +199,7 @@ void tst_QtModule::outlivesHidingAndInput()
     const quint32 view = hosted->windowIn(host);
     QVERIFY(view);
 
-    // The host sits at (200 + 30, 150 + 30) on the screen; aim at the view's middle.
-    const QPoint middle = QPoint(230, 180) + QPoint(size.width() / 2, size.height() / 2);
-    QCOMPARE(XdoTool::call(QStringList() << "mousemove"
-                                         << "0"
-                                         << "0"),
-             QString());
-    QCOMPARE(XdoTool::call(QStringList()
-                           << "mousemove"
-                           << "--sync" << QString::number(middle.x()) << QString::number(middle.y())),
-             QString());
+    QVERIFY(hosted->pointAtHost(size));
     QCOMPARE(x->childUnderPointer(host), view);
     QCOMPARE(XdoTool::call(QStringList() << "windowfocus"
                                          << "--sync" << QString::number(view)),

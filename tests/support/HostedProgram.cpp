@@ -78,3 +78,13 @@ bool HostedProgram::drawsOn(quint32 host)
     }
     return true;
 }
+
+bool HostedProgram::pointAtHost(const QSize &size)
+{
+    // The host's corner sits at (200 + 30, 150 + 30) on the screen. The pointer comes from
+    // elsewhere first: a synced move to where it already is would wait in vain.
+    const QPoint middle = QPoint(230, 180) + QPoint(size.width() / 2, size.height() / 2);
+    return XdoTool::run({"mousemove", "0", "0"})
+           && XdoTool::run(
+               {"mousemove", "--sync", QString::number(middle.x()), QString::number(middle.y())});
+}

@@ -19,6 +19,9 @@ public:
     quint32 makeHost(const QSize &size);
     // Waits until the program's window sits viewable inside `host`; 0 if it never does.
     quint32 windowIn(quint32 host);
+    // Moves the pointer onto the middle of the host that makeHost(size) made; false if it
+    // could not.
+    static bool pointAtHost(const QSize &size);
     // Lines that the program has written to its standard error so far with `text` in them;
     // what it wrote is kept in `said`.
     int linesWith(const QByteArray &text);
