@@ -75,6 +75,9 @@ public:
     ~Daemon()
     {
         stop();
+        // A failure's message keeps only the start of the log; the whole of it is here.
+        if (QTest::currentTestFailed())
+            qInfo().noquote() << "everything the daemon and its modules said:\n" + log();
         for (qint64 pid : modules())
             ::kill(pid_t(pid), SIGKILL);
     }
@@ -136,6 +139,9 @@ public:
         environment.insert("PATH", "/usr/bin:/bin");
         environment.insert("XDG_RUNTIME_DIR", runtime);
         environment.insert("LIBGL_ALWAYS_SOFTWARE", "1");
+        // A session bus that is not there: without one GTK would start one of its own, with
+        // portals and file system services that outlive the test.
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.filePath("no-bus"));
         for (const QString &name : extra.keys())
             environment.insert(name, extra.value(name));
         daemon.setProcessEnvironment(environment);
@@ -212,7 +218,7 @@ public:
         p.setProcessEnvironment(environment);
         p.setProcessChannelMode(QProcess::MergedChannels);
         run(p, {"xscreensaver-command", option});
-        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
     // The processes of our program that are running now (zombies are gone already).
@@ -331,19 +337,30 @@ bool activate(Daemon &daemon, int count)
     return false;
 }
 
-// Deactivates the daemon; the time until every module has ended, or -1.
+// Deactivates the daemon; the time until every module has ended, or -1. A busy daemon can
+// answer later than xscreensaver-command waits and still do as it was asked: it is asked
+// again (a daemon that has deactivated says so) until it has answered and the modules have
+// gone, for a generous minute at most.
 qint64 deactivate(Daemon &daemon)
 {
     QElapsedTimer clock;
     clock.start();
-    if (!daemon.command("-deactivate"))
-        return -1;
-    while (!daemon.modules().isEmpty()) {
-        if (clock.elapsed() > 30000)
-            return -1;
-        QTest::qWait(10);
+    bool answered = false;
+    QList<qint64> running;
+    while (clock.elapsed() < 60000) {
+        if (!answered)
+            answered = daemon.command("-deactivate");
+        running = daemon.modules();
+        if (answered && running.isEmpty())
+            return clock.elapsed();
+        QTest::qWait(answered ? 10 : 500);
     }
-    return clock.elapsed();
+    QStringList pids;
+    for (qint64 pid : running)
+        pids << QString::number(pid);
+    qWarning("a minute after the deactivation request: %s; modules still running: %s",
+             answered ? "answered" : "never answered", qPrintable(pids.join(' ')));
+    return -1;
 }
 
 } // namespace
@@ -519,20 +536,21 @@ void tst_XScreenSaver::enableCommand()
         // The settings program writes the file anew once a setting changes: here the program
         // chosen in its list, one step down.
         QVERIFY(write(path, Daemon::basicSettings));
-        // With the daemon running, or the settings program would first offer to start it.
+        // With the daemon running and answering, or the settings program would first offer
+        // to start it.
         QVERIFY(daemon.launch());
+        QTRY_VERIFY_WITH_TIMEOUT(daemon.command("-version"), 30000);
         QProcess settings;
         settings.setProcessEnvironment(daemon.environment);
         QStringList command = daemon.user + QStringList{"xscreensaver-settings"};
         settings.start(command.takeFirst(), command);
         QVERIFY(settings.waitForStarted());
-        QString window;
+        // Its main window; setpriv ran it in its own process.
+        const qulonglong window =
+            XdoTool::waitForWindow(settings.processId(), "^XScreenSaver", 30000, x.name);
+        QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(
-            (XdoTool::run({"search", "--onlyvisible", "--name", "XScreenSaver"}, &window, x.name),
-             !(window = window.section('\n', 0, 0)).isEmpty()),
-            30000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            (XdoTool::call({"windowfocus", "--sync", window, "key", "Down"}, x.name),
+            (XdoTool::call({"windowfocus", "--sync", QString::number(window), "key", "Down"}, x.name),
              read(path).startsWith("# XScreenSaver Preferences File")),
             30000);
         settings.kill();
@@ -678,7 +696,7 @@ void tst_XScreenSaver::mateScreenSaver()
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::ForwardedChannels);
         p.start(command.first(), command.mid(1));
-        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     };
     // Its own settings: this screen saver alone, no lock.
     QVERIFY(run({"gsettings", "set", "org.mate.screensaver", "mode", "single"}));

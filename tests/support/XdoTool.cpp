@@ -39,21 +39,22 @@ QString XdoTool::call(const QStringList &arguments, const QString &display)
     return output.trimmed();
 }
 
-qulonglong XdoTool::findWindow(qint64 pid, const QString &titlePattern)
+qulonglong XdoTool::findWindow(qint64 pid, const QString &titlePattern, const QString &display)
 {
     QString output;
     run({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
          QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), titlePattern},
-        &output);
+        &output, display);
     const QStringList ids = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return ids.isEmpty() ? 0 : ids.first().trimmed().toULongLong();
 }
 
-qulonglong XdoTool::waitForWindow(qint64 pid, const QString &titlePattern, int timeoutMs)
+qulonglong XdoTool::waitForWindow(qint64 pid, const QString &titlePattern, int timeoutMs,
+                                   const QString &display)
 {
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {
-        const qulonglong window = findWindow(pid, titlePattern);
+        const qulonglong window = findWindow(pid, titlePattern, display);
         if (window || deadline.hasExpired())
             return window;
         QTest::qWait(100);

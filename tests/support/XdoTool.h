@@ -22,9 +22,11 @@ public:
 
     // The first visible window of process `pid` whose title matches `titlePattern` (a
     // regular expression); 0 if there is none yet.
-    static qulonglong findWindow(qint64 pid, const QString &titlePattern);
+    static qulonglong findWindow(qint64 pid, const QString &titlePattern,
+                                 const QString &display = QString());
     // Waits up to `timeoutMs` for such a window.
-    static qulonglong waitForWindow(qint64 pid, const QString &titlePattern, int timeoutMs);
+    static qulonglong waitForWindow(qint64 pid, const QString &titlePattern, int timeoutMs,
+                                    const QString &display = QString());
     static QRect geometry(qulonglong window, const QString &display = QString());
     // Visible windows of a process, as sorted "WIDTHxHEIGHT+X+Y" strings in root coordinates.
     static QStringList windowsOf(qint64 pid, const QString &display = QString());
