@@ -62,7 +62,8 @@ void tst_Qt2::cleanup()
 {
     preview.reset();
     // Qt sends its own teardown later; the host must still be there to take it.
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QGuiApplication::sync();
     x.reset();
 }
 
@@ -165,8 +166,10 @@ void tst_Qt2::coversTheHostsClientArea()
     QCOMPARE(x->geometryOf(own), QRect(QPoint(0, 0), size));
     QVERIFY(x->isViewable(own));
     // Qt learns of the new parent only through the server's notices; whatever it makes of
-    // them must not move the preview out of the corner.
-    QTest::qWait(300);
+    // them must not move the preview out of the corner. Two round trips: the first brings Qt
+    // every notice, the second sees its answers done.
+    QGuiApplication::sync();
+    QGuiApplication::sync();
     QCOMPARE(x->geometryOf(own), QRect(QPoint(0, 0), size));
     QCOMPARE(x->parentOf(own), host);
 }

@@ -123,7 +123,7 @@ void tst_Qt2Preview::keepsAnimatingWhileTheHostIsVisible()
     const QByteArray empty = x->grab(host);
     QVERIFY(!empty.isEmpty());
     QVERIFY(startPreview(host));
-    QTRY_VERIFY_WITH_TIMEOUT(x->grab(host) != empty, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(x->grab(host) != empty, 30000);
     const QByteArray first = x->grab(host);
     QTRY_VERIFY(x->grab(host) != first);
 

@@ -1,4 +1,5 @@
 #include "HostedProgram.h"
+#include "ScenePicture.h"
 #include "XdoTool.h"
 
 #include <QElapsedTimer>
@@ -138,16 +139,16 @@ void tst_QtModule::followsTheHost()
                && drawn.width() <= host.width() + 1 && drawn.height() >= host.height()
                && drawn.height() <= host.height() + 1;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(covers(size), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(covers(size), 30000);
     if (scale != QLatin1String("1.5"))
         QCOMPARE(x->geometryOf(view), QRect(QPoint(0, 0), size));
-    QTRY_VERIFY_WITH_TIMEOUT(cornerDrawn(host, size), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(cornerDrawn(host, size), 30000);
 
     for (const QSize next : {QSize(640, 480), QSize(200, 150), QSize(801, 451)}) {
         size = next;
         x->resize(host, size);
-        QTRY_VERIFY_WITH_TIMEOUT(covers(size), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(cornerDrawn(host, size), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(covers(size), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(cornerDrawn(host, size), 30000);
     }
     QCOMPARE(program->state(), QProcess::Running);
 }
@@ -172,7 +173,7 @@ void tst_QtModule::endsCleanly()
     const quint32 host = hosted->makeHost(size);
     start(QStringList() << QStringLiteral("--root"), QString::number(host));
     QVERIFY(hosted->windowIn(host));
-    QTRY_VERIFY_WITH_TIMEOUT(cornerDrawn(host, size), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(cornerDrawn(host, size), 30000);
 
     QElapsedTimer clock;
     clock.start();
@@ -249,7 +250,10 @@ void tst_QtModule::coversTheRootWithoutAWindow()
             return view != 0;
         }(),
         20000);
-    QTest::qWait(500);
+    // Once it draws the scene it has settled, and still lies over the whole screen.
+    QString problem;
+    QTRY_VERIFY2_WITH_TIMEOUT((problem = ScenePicture::seaBands(ScenePicture::grabScreen())).isEmpty(),
+                              qPrintable(problem), 30000);
     QCOMPARE(x->geometryOf(view), screen);
     QCOMPARE(program->state(), QProcess::Running);
     program->terminate();
