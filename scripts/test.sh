@@ -16,7 +16,11 @@ start_display 1920x1080
 export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
 cd "$build"
 status=0
-# The Qt 6 build's suite runs meanwhile on an Xvfb of its own; its log follows the Qt 5 suite's.
+# Two lanes at once, each on an Xvfb of its own: the Qt 5 suite, then (a whole run) the Windows
+# side without Qt; the Qt 6 suite, then (a whole run) the sanitizer builds. Their tests wait
+# for states, not for times, so sharing the cores costs time only. The second lane's log
+# follows the first's.
+whole=$(( $# == 0 ))
 qt6_log=$build-qt6/Testing/suite.log
 mkdir -p "$build-qt6/Testing"
 (
@@ -24,22 +28,23 @@ mkdir -p "$build-qt6/Testing"
     start_display 1920x1080
     # The Windows program and its installer are the same for both: the Qt 5 suite tests them.
     unset VANTREL_WINDOWS_BUILD VANTREL_WINDOWS32_BUILD
-    qt6_status=0
-    (cd "$build-qt6" && ctest --output-on-failure --no-tests=error "$@") || qt6_status=$?
+    lane_status=0
+    (cd "$build-qt6" && ctest --output-on-failure --no-tests=error "$@") || lane_status=$?
     echo "Qt 6 suite: $(($(date +%s) - started)) s"
-    exit $qt6_status
+    if [ "$whole" = 1 ]; then
+        "$root/scripts/sanitize.sh" || lane_status=$?
+    fi
+    exit $lane_status
 ) >"$qt6_log" 2>&1 &
-qt6_suite=$!
+qt6_lane=$!
 started=$(date +%s)
 ctest --output-on-failure --no-tests=error "$@" || status=$?
 echo "Qt 5 suite: $(($(date +%s) - started)) s"
-wait $qt6_suite || status=$?
-echo "---- the Qt 6 build ($build-qt6) ----"
-cat "$qt6_log"
-# A whole run (no selection) goes on with the Windows side without Qt (mingw-w64 builds, tests
-# under wine) and ends with the sanitizer builds.
-if [ $# -eq 0 ]; then
+# The Windows side without Qt: mingw-w64 builds, tests under wine.
+if [ "$whole" = 1 ]; then
     "$root/scripts/test-windows.sh" || status=$?
-    "$root/scripts/sanitize.sh" || status=$?
 fi
+wait $qt6_lane || status=$?
+echo "---- the Qt 6 build ($build-qt6) and the sanitizers ----"
+cat "$qt6_log"
 exit $status
