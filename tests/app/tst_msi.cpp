@@ -1,7 +1,8 @@
 // The Windows installers, Vantrel-<version>-x64.msi and -x86.msi (target msi of the Windows
 // builds named by VANTREL_WINDOWS_BUILD and VANTREL_WINDOWS32_BUILD): their tables as msiinfo
-// reads them, and the 64-bit one installed, run (the sea, the About box's page), upgraded and
-// removed by wine's msiexec.
+// reads them, the 64-bit one installed, run (the sea, the About box's page), upgraded and
+// removed by wine's msiexec, and the 32-bit one installed and removed (its program does not run
+// here).
 #include "ScenePicture.h"
 #include "WineSession.h"
 #include "XdoTool.h"
@@ -28,6 +29,7 @@ private slots:
     void tables();
     void installedCopyShowsTheSeaAndItsPage();
     void newerVersionReplacesOlder();
+    void thirtyTwoBitGoesToTheThirtyTwoBitSystemFolder();
 
 private:
     int msiexec(const QString &action, const QString &msi);
@@ -44,6 +46,8 @@ namespace {
 
 const char *const buildVariable[] = {"VANTREL_WINDOWS32_BUILD", "VANTREL_WINDOWS_BUILD"};
 const QString systemProgram = QStringLiteral("windows/system32/Vantrel.scr");
+// Where the 32-bit program goes on 64-bit Windows: the 32-bit system folder.
+const QString wowProgram = QStringLiteral("windows/syswow64/Vantrel.scr");
 // The settings' choice of screen saver, which installing must leave alone.
 const QString desktopKey = QStringLiteral("HKCU\\Control Panel\\Desktop");
 const QString someOtherSaver = QStringLiteral("C:\\windows\\system32\\ssother.scr");
@@ -130,15 +134,20 @@ int tst_Msi::msiexec(const QString &action, const QString &msi)
     return session->run(QStringLiteral("msiexec"), {action, windowsPath(msi), QStringLiteral("/qn")});
 }
 
-// The entries of "Apps and features" (the uninstall keys) that name Vantrel, value by value.
+// The entries of "Apps and features" (the uninstall keys, the 64-bit and the 32-bit view) that
+// name Vantrel, value by value.
 QList<QMap<QString, QString>> tst_Msi::uninstallEntries()
 {
     QString said;
-    session->run(QStringLiteral("reg"),
-                 {QStringLiteral("query"),
-                  QStringLiteral("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"),
-                  QStringLiteral("/s")},
-                 &said);
+    for (const QString &view : {QStringLiteral("/reg:64"), QStringLiteral("/reg:32")}) {
+        QString part;
+        session->run(QStringLiteral("reg"),
+                     {QStringLiteral("query"),
+                      QStringLiteral("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"),
+                      QStringLiteral("/s"), view},
+                     &part);
+        said += part + '\n';
+    }
     QList<QMap<QString, QString>> entries;
     QMap<QString, QString> entry;
     const QRegularExpression value(QStringLiteral("^\\s+(\\S+)\\s+REG_\\w+\\s*(.*)$"));
@@ -177,8 +186,9 @@ QString tst_Msi::chosenSaver()
 QString tst_Msi::leftovers()
 {
     QStringList found;
-    if (QFile::exists(session->driveC(systemProgram)))
-        found << systemProgram;
+    for (const QString &file : {systemProgram, wowProgram})
+        if (QFile::exists(session->driveC(file)))
+            found << file;
     session->stop();
     for (const QString &hive : {QStringLiteral("system.reg"), QStringLiteral("user.reg")}) {
         const QString text = QString::fromUtf8(bytesOf(QDir(session->prefix).filePath(hive)));
@@ -347,6 +357,27 @@ void tst_Msi::newerVersionReplacesOlder()
     QVERIFY(bytesOf(session->driveC(systemProgram)) == newerProgram);
 
     QCOMPARE(msiexec("/x", dir.filePath("newer.msi")), 0);
+    QCOMPARE(uninstallEntries().size(), 0);
+    QCOMPARE(leftovers(), QString());
+}
+
+void tst_Msi::thirtyTwoBitGoesToTheThirtyTwoBitSystemFolder()
+{
+    const QString build32 = qEnvironmentVariable(buildVariable[0]);
+    if (build32.isEmpty())
+        QSKIP("VANTREL_WINDOWS32_BUILD names no 32-bit build (scripts/windows.sh)");
+    QCOMPARE(msiexec("/i", msiOf(build32, false)), 0);
+
+    // The 32-bit program where 32-bit programs look for screen savers, nothing in the 64-bit
+    // folder, and one entry that names Vantrel.
+    QVERIFY(bytesOf(session->driveC(wowProgram)) == bytesOf(build32 + "/app/Vantrel.scr"));
+    QVERIFY(!QFile::exists(session->driveC(systemProgram)));
+    const QList<QMap<QString, QString>> entries = uninstallEntries();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0].value("DisplayName"), QString("Vantrel"));
+    QCOMPARE(entries[0].value("DisplayVersion"), QString(VANTREL_VERSION));
+
+    QCOMPARE(msiexec("/x", msiOf(build32, false)), 0);
     QCOMPARE(uninstallEntries().size(), 0);
     QCOMPARE(leftovers(), QString());
 }
