@@ -7,26 +7,23 @@ set -euo pipefail
 install_packages run test
 "$root/scripts/build.sh"
 "$root/scripts/build.sh" 6
-# Vantrel.scr for Windows too, when a Qt for Windows is cached; it says so when none is.
-windows_builds=$("$root/scripts/windows.sh" cached)
-while IFS= read -r variable; do if [ -n "$variable" ]; then export "$variable"; fi; done <<<"$windows_builds"
 
 # A display of our own, so tests never touch a user's desktop.
 start_display 1920x1080
 export QT_QPA_PLATFORM=xcb LIBGL_ALWAYS_SOFTWARE=1
 cd "$build"
 status=0
-# Two lanes at once, each on an Xvfb of its own: the Qt 5 suite, then (a whole run) the Windows
-# side without Qt; the Qt 6 suite, then (a whole run) the sanitizer builds. Their tests wait
-# for states, not for times, so sharing the cores costs time only. The second lane's log
-# follows the first's.
+# Two lanes at once, each on an Xvfb of its own: the Windows program, the Qt 5 suite, then (a
+# whole run) the Windows side without Qt; the Qt 6 suite, then (a whole run) the sanitizer
+# builds. Their tests wait for states, not for times, so sharing the cores costs time only.
+# The second lane's log follows the first's.
 whole=$(( $# == 0 ))
 qt6_log=$build-qt6/Testing/suite.log
 mkdir -p "$build-qt6/Testing"
 (
     started=$(date +%s)
     start_display 1920x1080
-    # The Windows program and its installer are the same for both: the Qt 5 suite tests them.
+    # The Windows program is the Qt 5 lane's, whoever named it.
     unset VANTREL_WINDOWS_BUILD VANTREL_WINDOWS32_BUILD
     lane_status=0
     (cd "$build-qt6" && ctest --output-on-failure --no-tests=error "$@") || lane_status=$?
@@ -37,6 +34,13 @@ mkdir -p "$build-qt6/Testing"
     exit $lane_status
 ) >"$qt6_log" 2>&1 &
 qt6_lane=$!
+# Vantrel.scr for Windows too, when a Qt for Windows is cached (it says so when none is). The
+# program and its installer are the same for both toolkits: the Qt 5 suite tests them.
+if windows_builds=$("$root/scripts/windows.sh" cached); then
+    while IFS= read -r variable; do if [ -n "$variable" ]; then export "$variable"; fi; done <<<"$windows_builds"
+else
+    status=1
+fi
 started=$(date +%s)
 ctest --output-on-failure --no-tests=error "$@" || status=$?
 echo "Qt 5 suite: $(($(date +%s) - started)) s"
