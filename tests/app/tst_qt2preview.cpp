@@ -190,37 +190,18 @@ void tst_Qt2Preview::ignoresInput_data()
     QTest::addColumn<QVector<int>>("events");
     QTest::addColumn<QByteArray>("delivered");
 
-    QList<QStringList> clicks;
-    clicks << (QStringList() << "click"
-                             << "1")
-           << (QStringList() << "click"
-                             << "3")
-           << (QStringList() << "click"
-                             << "2")
-           << (QStringList() << "click"
-                             << "--repeat"
-                             << "2"
-                             << "1");
+    const QList<QStringList> clicks{
+        {"click", "1"}, {"click", "3"}, {"click", "2"}, {"click", "--repeat", "2", "1"}};
     QTest::newRow("clicks") << clicks << (QVector<int>() << 1 << 1 << 1 << 2)
                             << HostedProgram::deliveredPress;
 
-    QList<QStringList> keys;
-    keys << (QStringList() << "key"
-                           << "a")
-         << (QStringList() << "key"
-                           << "Escape")
-         << (QStringList() << "key"
-                           << "space")
-         << (QStringList() << "key"
-                           << "Return");
+    const QList<QStringList> keys{{"key", "a"}, {"key", "Escape"}, {"key", "space"}, {"key", "Return"}};
     QTest::newRow("keys") << keys << (QVector<int>() << 1 << 1 << 1 << 1) << HostedProgram::deliveredKey;
 
     // More moves than the full-screen saver absorbs before it ends.
     QList<QStringList> moves;
     for (int i = 0; i < 20; ++i)
-        moves << (QStringList() << "mousemove_relative"
-                                << "--sync"
-                                << "--" << QString::number(i % 2 ? -3 : 4) << QString::number(2));
+        moves << QStringList{"mousemove_relative", "--sync", "--", QString::number(i % 2 ? -3 : 4), "2"};
     QTest::newRow("mouse movement") << moves << QVector<int>(moves.size(), 1)
                                     << HostedProgram::deliveredMove;
 }
@@ -238,9 +219,7 @@ void tst_Qt2Preview::ignoresInput()
     QVERIFY(hosted->pointAtHost(size));
     // The events go to the preview: it is under the pointer and has the keyboard.
     QCOMPARE(x->childUnderPointer(host), preview);
-    QCOMPARE(XdoTool::call(QStringList() << "windowfocus"
-                                         << "--sync" << QString::number(preview)),
-             QString());
+    QCOMPARE(XdoTool::call({"windowfocus", "--sync", QString::number(preview)}), QString());
     QCOMPARE(XdoTool::call(QStringList() << "getwindowfocus"), QString::number(preview));
 
     // One command at a time, each until the window has been handed what it sent: events

@@ -202,24 +202,15 @@ void tst_QtModule::outlivesHidingAndInput()
 
     QVERIFY(hosted->pointAtHost(size));
     QCOMPARE(x->childUnderPointer(host), view);
-    QCOMPARE(XdoTool::call(QStringList() << "windowfocus"
-                                         << "--sync" << QString::number(view)),
-             QString());
+    QCOMPARE(XdoTool::call({"windowfocus", "--sync", QString::number(view)}), QString());
     // Each until the window has been handed it.
-    QVERIFY(hosted->deliver(QStringList() << "click"
-                                          << "1",
-                            HostedProgram::deliveredPress, 1));
-    QVERIFY(hosted->deliver(QStringList() << "key"
-                                          << "Escape",
-                            HostedProgram::deliveredKey, 1));
-    QVERIFY(hosted->deliver(QStringList() << "key"
-                                          << "space",
-                            HostedProgram::deliveredKey, 1));
+    QVERIFY(hosted->deliver({"click", "1"}, HostedProgram::deliveredPress, 1));
+    QVERIFY(hosted->deliver({"key", "Escape"}, HostedProgram::deliveredKey, 1));
+    QVERIFY(hosted->deliver({"key", "space"}, HostedProgram::deliveredKey, 1));
     for (int i = 0; i < 20; ++i)
-        QVERIFY(hosted->deliver(QStringList() << "mousemove_relative"
-                                              << "--sync"
-                                              << "--" << QString::number(i % 2 ? -3 : 4) << "2",
-                                HostedProgram::deliveredMove, 1));
+        QVERIFY(
+            hosted->deliver({"mousemove_relative", "--sync", "--", QString::number(i % 2 ? -3 : 4), "2"},
+                            HostedProgram::deliveredMove, 1));
     QVERIFY(hosted->drawsOn(host));
 
     // The daemon hides its window before it ends the module; only the daemon ends it. The
