@@ -33,7 +33,7 @@ quint32 HostedProgram::windowIn(quint32 host)
         return 0;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 20000 && process.state() == QProcess::Running) {
+    while (clock.elapsed() < 60000 && process.state() == QProcess::Running) {
         const QList<quint32> children = x.childrenOf(host);
         if (children.size() == 1 && x.isViewable(children.first()))
             return children.first();

@@ -48,8 +48,10 @@ bool XServer::startWindowManager()
     wm.start("openbox", QStringList());
     if (!wm.waitForStarted())
         return false;
-    // Ready once it has claimed the screen (_NET_SUPPORTING_WM_CHECK on the root window).
-    for (int i = 0; i < 100; ++i) {
+    // Ready once it has claimed the screen (_NET_SUPPORTING_WM_CHECK on the root window); on a
+    // busy machine that can take many seconds, and a window manager that ends never does.
+    const QDeadlineTimer deadline(60000);
+    while (wm.state() == QProcess::Running && !deadline.hasExpired()) {
         QProcess xprop;
         xprop.setProcessEnvironment(environment());
         xprop.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
