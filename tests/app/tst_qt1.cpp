@@ -1,3 +1,4 @@
+#include "FramePace.h"
 #include "Platform.h"
 #include "Qt1.h"
 #include "XdoTool.h"
@@ -20,6 +21,7 @@ private slots:
     void inputThatDoesNotClose_data();
     void inputThatDoesNotClose();
     void runningFlagPerWindow();
+    void atMostFortyFramesASecond();
 };
 
 namespace {
@@ -214,6 +216,17 @@ void tst_Qt1::closeQuitsEventLoop()
     QTimer::singleShot(20000, &loop, [&loop] { loop.exit(99); });
     QCOMPARE(loop.exec(), 0);
     QVERIFY(!w.isVisible());
+}
+
+void tst_Qt1::atMostFortyFramesASecond()
+{
+    // A small window, where frames come cheap: the view's own timer is all that holds them.
+    Qt1 w;
+    FramePace pace(&w);
+    QVERIFY(showWindow(w));
+    QVERIFY(pace.waitForFrames(3));
+    const QString over = pace.overCap(FramePace::sceneInterval, 2000);
+    QVERIFY2(over.isEmpty(), qPrintable(over));
 }
 
 QTEST_MAIN(tst_Qt1)

@@ -1,3 +1,4 @@
+#include "FramePace.h"
 #include "Platform.h"
 #include "Qt2.h"
 #include "XcbClient.h"
@@ -21,6 +22,7 @@ private slots:
     void coversTheHostsClientArea();
     void watchesOnceASecond();
     void keepsAnimatingWhileTheHostIsVisible();
+    void atMostFortyFramesASecond();
     void closesWhenTheHostIsGone_data();
     void closesWhenTheHostIsGone();
     void keepsTheFirstSize_data();
@@ -201,6 +203,19 @@ void tst_Qt2::keepsAnimatingWhileTheHostIsVisible()
     QVERIFY(preview->isVisible());
     const QByteArray later = x->grab(host);
     QTRY_VERIFY(x->grab(host) != later);
+}
+
+void tst_Qt2::atMostFortyFramesASecond()
+{
+    // A host of a settings dialog's size, where frames come cheap: the view's own timer is
+    // all that holds them.
+    const quint32 host = makeHost(QSize(200, 150));
+    QVERIFY(startPreview(host));
+    FramePace pace(preview.data());
+    QVERIFY(pace.waitForFrames(3));
+    const QString over = pace.overCap(FramePace::sceneInterval, 2000);
+    QVERIFY2(over.isEmpty(), qPrintable(over));
+    QVERIFY(preview->isVisible());
 }
 
 void tst_Qt2::closesWhenTheHostIsGone_data()

@@ -2,6 +2,7 @@
 // the daemon runs it over the whole screen, one process per screen, and ends it on
 // deactivation. The daemon refuses to start modules as root, so under root it runs as
 // nobody, with a home of its own that lists this program alone.
+#include "FramePace.h"
 #include "ScenePicture.h"
 #include "XServer.h"
 #include "XcbClient.h"
@@ -469,9 +470,8 @@ void tst_XScreenSaver::frameRateAndReadout()
                               qPrintable(problem), 30000);
     QTRY_VERIFY_WITH_TIMEOUT(readoutShown(screenImage(x.name)), 30000);
 
-    // No more frames than the delay allows: one per delay, with the 5 % early that Qt lets its
-    // (coarse) frame timer fire, and one frame at the edge of a sample. Only the upper bound
-    // holds on a busy machine.
+    // No more frames in a sample of a second than the delay allows. Only the upper bound holds
+    // on a busy machine.
     const auto samples = [&] {
         QFile file(counts.filePath("fps"));
         return file.open(QIODevice::ReadOnly)
@@ -481,7 +481,7 @@ void tst_XScreenSaver::frameRateAndReadout()
     QTRY_VERIFY_WITH_TIMEOUT(samples().size() >= 6, 60000);
     const QStringList values = samples();
     const int interval = delay ? delay : 25000;
-    const double allowed = 1e6 / (interval * 0.95) + 1;
+    const double allowed = FramePace::allowed(interval / 1000.0, 1000);
     qInfo("frames a second with a delay of %d: %s", interval, qPrintable(values.join(' ')));
     for (const QString &value : values.mid(1)) {
         bool ok = false;

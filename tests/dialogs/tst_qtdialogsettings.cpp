@@ -1,4 +1,5 @@
 #include "DialogEnding.h"
+#include "FramePace.h"
 #include "QtDialogAbout.h"
 #include "QtDialogSettings.h"
 #include "QtVantrel.h"
@@ -40,6 +41,7 @@ private slots:
     void closesRejected_data();
     void closesRejected();
     void aboutIsModalWhilePreviewAnimates();
+    void previewAtMostFortyFramesASecond();
     void everyAboutClickBuildsANewBox();
 };
 
@@ -178,6 +180,21 @@ void tst_QtDialogSettings::aboutIsModalWhilePreviewAnimates()
     QVERIFY(visit.about.isNull());
     QVERIFY(dialog.isVisible());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void tst_QtDialogSettings::previewAtMostFortyFramesASecond()
+{
+    // The preview is small, so its frames come cheap: the view's own timer is all that holds
+    // them, whatever else the dialog repaints.
+    QtDialogSettings dialog;
+    QtVantrel *preview = dialog.findChild<QtVantrel *>();
+    QVERIFY(preview);
+    FramePace pace(preview);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(pace.waitForFrames(3));
+    const QString over = pace.overCap(FramePace::sceneInterval, 2000);
+    QVERIFY2(over.isEmpty(), qPrintable(over));
 }
 
 void tst_QtDialogSettings::everyAboutClickBuildsANewBox()
