@@ -20,8 +20,12 @@ bool XServer::start(QStringList command, const QString &parentDisplay)
     // The server takes a free display number itself (under its lock file) and names it on
     // its output once it accepts clients: servers that other tests start at the same moment
     // cannot end up with the same number.
+    // Without -noreset the server resets whenever its last client goes, and drops every
+    // connection it has accepted but not yet set up: a program that connects just as a short
+    // client (a command that asks whether a daemon runs) leaves fails to open the display.
     const QString program = command.takeFirst();
-    command << "-nolisten"
+    command << "-noreset"
+            << "-nolisten"
             << "tcp"
             << "-displayfd"
             << "1";
