@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 
 #include <pwd.h>
@@ -180,27 +181,19 @@ public:
 
     bool launch()
     {
+        endNoted = false;
         run(daemon, {"xscreensaver", "-no-splash", "-verbose"});
         return daemon.waitForStarted(10000);
     }
 
-    // Ends the daemon and starts it again with the same settings.
-    bool restart()
-    {
-        log();
-        said += "(the daemon is started again)\n";
-        daemon.kill();
-        daemon.waitForFinished(3000);
-        return launch();
-    }
-
-    // Ends the daemon: asked to exit, and ended by signals when it does not within a generous
-    // time (on a busy machine it can take seconds). True once it has gone.
+    // Ends the daemon: asked to exit, and ended by signals when it has not gone by the one
+    // deadline (on a busy machine it can take seconds). True once it has gone.
     bool stop()
     {
         if (daemon.state() == QProcess::NotRunning)
             return true;
-        if (command("-exit") && daemon.waitForFinished(30000))
+        const QDeadlineTimer deadline(answerTime);
+        if (command("-exit", deadline) && daemon.waitForFinished(remaining(deadline)))
             return true;
         log();
         said += "(the daemon did not exit when asked: terminated)\n";
@@ -212,23 +205,55 @@ public:
         return daemon.state() == QProcess::NotRunning;
     }
 
-    // Runs xscreensaver-command with `option`; true when the daemon did what it was asked.
-    bool command(const QString &option)
+    // How long the daemon may take to answer a command and to do what it asks, on a busy
+    // machine: the one deadline of every command.
+    static constexpr int answerTime = 60000;
+
+    static int remaining(const QDeadlineTimer &deadline)
     {
-        QProcess p;
-        p.setProcessEnvironment(environment);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        run(p, {"xscreensaver-command", option});
-        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return int(std::max<qint64>(deadline.remainingTime(), 0));
+    }
+
+    // Runs xscreensaver-command with `option` until the daemon answers, by `deadline`: one that
+    // is still setting itself up does not listen yet, and a busy one can answer later than
+    // xscreensaver-command waits. True once it has done what it was asked; the log says why not.
+    bool command(const QString &option, const QDeadlineTimer &deadline = QDeadlineTimer(answerTime))
+    {
+        for (;;) {
+            QProcess p;
+            p.setProcessEnvironment(environment);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            run(p, {"xscreensaver-command", option});
+            if (p.waitForFinished(remaining(deadline)) && p.exitStatus() == QProcess::NormalExit
+                && p.exitCode() == 0)
+                return true;
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished(10000);
+            }
+            if (deadline.hasExpired() || daemon.state() == QProcess::NotRunning) {
+                log();
+                said += QString("(xscreensaver-command %1 went unanswered; it said: %2)\n")
+                            .arg(option, QString::fromLocal8Bit(p.readAll()).trimmed());
+                return false;
+            }
+            QTest::qWait(200);
+        }
     }
 
     // The processes of our program that are running now (zombies are gone already).
     QList<qint64> modules() const { return processesOf(program, display); }
 
-    // Everything the daemon and its modules have said so far.
+    // Everything the daemon and its modules have said so far, and how the daemon ended.
     QString log()
     {
         said += QString::fromLocal8Bit(daemon.readAll());
+        if (daemon.state() == QProcess::NotRunning && !endNoted) {
+            endNoted = true;
+            said += daemon.exitStatus() == QProcess::NormalExit
+                        ? QString("(the daemon exited with status %1)\n").arg(daemon.exitCode())
+                        : QString("(the daemon ended by a signal)\n");
+        }
         return said;
     }
 
@@ -248,6 +273,7 @@ private:
     QTemporaryDir dir;
     const passwd *owner = nullptr;
     QString said;
+    bool endNoted = false;
 };
 
 // The screen as the X server shows it.
@@ -307,59 +333,42 @@ bool readoutShown(const QImage &image)
     return left.first > 50 && left.second > 50 && right.second == 0;
 }
 
-// Activates the daemon and waits for `count` modules. The daemon may not listen yet, and one
-// that is still settling can let a request pass without blanking: ask again until it shows.
-// Now and then the daemon stalls while it sets itself up, before it listens at all: one that
-// has shown nothing after 30 s is started afresh, twice at most.
+// Activates the daemon and waits for `count` modules, by one deadline. One that is still
+// settling can let a request pass without blanking: it is asked again until they show.
 bool activate(Daemon &daemon, int count)
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (attempt > 0) {
-            // A workaround for the daemon, not for the program: the log says each time.
-            qInfo("the daemon showed no module 30 s after it was asked to: started again (%d of 2)",
-                  attempt);
-            if (!daemon.restart())
-                return false;
-        }
-        QDeadlineTimer deadline(30000);
-        while (!deadline.hasExpired()) {
-            if (daemon.command("-activate")) {
-                QDeadlineTimer answer(10000);
-                while (!answer.hasExpired() && !deadline.hasExpired()) {
-                    if (daemon.modules().size() == count)
-                        return true;
-                    QTest::qWait(100);
-                }
-            } else {
-                QTest::qWait(200);
-            }
+    const QDeadlineTimer deadline(Daemon::answerTime);
+    while (!deadline.hasExpired() && daemon.command("-activate", deadline)) {
+        QDeadlineTimer shown(10000);
+        while (!shown.hasExpired() && !deadline.hasExpired()) {
+            if (daemon.modules().size() == count)
+                return true;
+            QTest::qWait(100);
         }
     }
     return false;
 }
 
-// Deactivates the daemon; the time until every module has ended, or -1. A busy daemon can
-// answer later than xscreensaver-command waits and still do as it was asked: it is asked
-// again (a daemon that has deactivated says so) until it has answered and the modules have
-// gone, for a generous minute at most.
+// Deactivates the daemon; the time until every module has ended, or -1. The daemon is asked
+// until it has answered (a daemon that has deactivated says so), and the modules must have
+// gone by the same deadline.
 qint64 deactivate(Daemon &daemon)
 {
     QElapsedTimer clock;
     clock.start();
-    bool answered = false;
-    QList<qint64> running;
-    while (clock.elapsed() < 60000) {
-        if (!answered)
-            answered = daemon.command("-deactivate");
+    const QDeadlineTimer deadline(Daemon::answerTime);
+    const bool answered = daemon.command("-deactivate", deadline);
+    QList<qint64> running = daemon.modules();
+    while (answered && !running.isEmpty() && !deadline.hasExpired()) {
+        QTest::qWait(10);
         running = daemon.modules();
-        if (answered && running.isEmpty())
-            return clock.elapsed();
-        QTest::qWait(answered ? 10 : 500);
     }
+    if (answered && running.isEmpty())
+        return clock.elapsed();
     QStringList pids;
     for (qint64 pid : running)
         pids << QString::number(pid);
-    qWarning("a minute after the deactivation request: %s; modules still running: %s",
+    qWarning("%lld ms after the deactivation request: %s; modules still running: %s", clock.elapsed(),
              answered ? "answered" : "never answered", qPrintable(pids.join(' ')));
     return -1;
 }
@@ -539,7 +548,7 @@ void tst_XScreenSaver::enableCommand()
         // With the daemon running and answering, or the settings program would first offer
         // to start it.
         QVERIFY(daemon.launch());
-        QTRY_VERIFY_WITH_TIMEOUT(daemon.command("-version"), 30000);
+        QVERIFY2(daemon.command("-version"), qPrintable(daemon.log()));
         QProcess settings;
         settings.setProcessEnvironment(daemon.environment);
         QStringList command = daemon.user + QStringList{"xscreensaver-settings"};
