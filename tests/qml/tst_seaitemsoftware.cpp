@@ -29,7 +29,7 @@ private slots:
 
 void tst_SeaItemSoftware::initTestCase()
 {
-    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    QQuickWindow::setSceneGraphBackend(QStringLiteral("software"));
 }
 
 void tst_SeaItemSoftware::showsTheStillPicture_data()
