@@ -1,15 +1,14 @@
 #ifndef QTVANTREL_H
 #define QTVANTREL_H
 
-#include <QOpenGLTexture>
 #include <QOpenGLWidget>
 #include <QScopedPointer>
 
-class CSea;
+class SceneRenderer;
 class QTimer;
 
 // The scene view: a drifting sunset sky behind a fogged, slowly turning sea. Every instance
-// owns its sea, its textures, its GL context and its 25 ms frame timer.
+// owns its scene (the sea, its textures), its GL context and its 25 ms frame timer.
 class QtVantrel : public QOpenGLWidget
 {
     Q_OBJECT
@@ -32,17 +31,11 @@ protected:
 private:
     // Releases the textures with their context current: when the context ends and when the view goes.
     void cleanup();
-    void setupProjection();
-    void setupCamera();
     void loadSettings();
     void saveSettings();
 
     QTimer *frameTimer;
-    double angle;
-    double texOffset;
-    QScopedPointer<QOpenGLTexture> backTexture;
-    QScopedPointer<QOpenGLTexture> seaTexture;
-    QScopedPointer<CSea> sea;
+    QScopedPointer<SceneRenderer> scene;
 
     friend class tst_QtVantrel;
 };

@@ -1,5 +1,6 @@
 #include "CSea.h"
 #include "QtVantrel.h"
+#include "SceneRenderer.h"
 #include "ScenePicture.h"
 
 #include <QtTest>
@@ -55,17 +56,16 @@ private slots:
     void pixelsSquare();
 
 private:
-    static double angleOf(const QtVantrel &v) { return v.angle; }
-    static double texOffsetOf(const QtVantrel &v) { return v.texOffset; }
-    static QOpenGLTexture *seaTextureOf(const QtVantrel &v) { return v.seaTexture.data(); }
-    static QOpenGLTexture *backTextureOf(const QtVantrel &v) { return v.backTexture.data(); }
+    static double angleOf(const QtVantrel &v) { return v.scene->rotation(); }
+    static double texOffsetOf(const QtVantrel &v) { return v.scene->skyOffset(); }
+    static QOpenGLTexture *seaTextureOf(const QtVantrel &v) { return v.scene->waterTexture(); }
+    static QOpenGLTexture *backTextureOf(const QtVantrel &v) { return v.scene->skyTexture(); }
     static void paintOnce(QtVantrel &v) { v.paintGL(); }
     static void setAnimation(QtVantrel &v, double angle, double texOffset)
     {
-        v.angle = angle;
-        v.texOffset = texOffset;
+        v.scene->setAnimation(angle, texOffset);
     }
-    static CSea &seaOf(QtVantrel &v) { return *v.sea; }
+    static CSea &seaOf(QtVantrel &v) { return *v.scene->surface(); }
     // False when the view never showed or never swapped `frames` frames.
     static bool showAndWait(QtVantrel &v, int frames = 1);
 };

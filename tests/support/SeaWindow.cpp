@@ -1,0 +1,52 @@
+#include "SeaWindow.h"
+
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QtTest>
+
+SeaWindow::SeaWindow(const QByteArray &qml, const QSize &size)
+{
+    engine.addImportPath(QStringLiteral(VANTREL_BINARY_DIR "/qml"));
+    QQmlComponent component(&engine);
+    component.setData(qml, QUrl(QStringLiteral("file:///seawindow.qml")));
+    root.reset(qobject_cast<QQuickItem *>(component.create()));
+    if (!root) {
+        status = component.errorString();
+        return;
+    }
+    root->setSize(size);
+    root->setParentItem(window.contentItem());
+    window.resize(size);
+}
+
+SeaWindow::~SeaWindow()
+{
+    // The items go before the window whose scene graph draws them.
+    root.reset();
+}
+
+QQuickItem *SeaWindow::item(const QString &name) const
+{
+    if (!root)
+        return nullptr;
+    if (root->objectName() == name)
+        return root.data();
+    return root->findChild<QQuickItem *>(name);
+}
+
+QImage SeaWindow::grab()
+{
+    return window.grabWindow().convertToFormat(QImage::Format_RGB32);
+}
+
+qint64 SeaWindow::number(const QString &name, const char *property) const
+{
+    const QQuickItem *found = item(name);
+    return found ? found->property(property).toLongLong() : -1;
+}
+
+bool SeaWindow::waitForFrames(const QString &name, qint64 more)
+{
+    const qint64 target = number(name, "frames") + more;
+    return QTest::qWaitFor([&] { return number(name, "frames") >= target; }, 60000);
+}
