@@ -28,10 +28,6 @@ public:
     // One line of its standard output, waiting up to `timeoutMs`; null when none comes.
     QString readLine(int timeoutMs = 30000);
 
-    // The first process below it (children, their children...) whose name is `name`, as
-    // /proc/<pid>/comm has it (at most 15 characters); 0 when there is none.
-    qint64 descendant(const QString &name) const;
-
     QProcess process;
 
 private:

@@ -9,27 +9,32 @@
 
 // A Plasma user of the test's own: a home and XDG directories in a temporary directory, the
 // wallpaper package from the build tree installed for that user and the QML module from the
-// build tree on the import path. Its programs run under a D-Bus session of their own.
+// build tree on the import path. Its programs share a D-Bus session bus of its own, as under
+// dbus-run-session, so that the test can talk to them on it too.
 class PlasmaSession
 {
 public:
-    PlasmaSession();
 
-    bool isValid() const { return valid; }
+    // Starts the session's bus; false when it did not come up.
+    bool start();
     // `path` below the home directory.
     QString pathOf(const QString &path) const;
     // Adds `text` to the file `name` of the user's configuration directory, e.g. kscreenlockerrc.
     bool addConfig(const QString &name, const QByteArray &text);
-    // HOME, the XDG directories and the QML import path for its programs.
+    // HOME, the XDG directories, the session bus and the QML import path for its programs.
     QProcessEnvironment environment() const;
-    // Starts `program` with `arguments` on `display` under dbus-run-session; `extra` is added
-    // to the session's environment.
-    void start(ChildProgram &child, const QString &program, const QStringList &arguments,
-               const QString &display, const QProcessEnvironment &extra = QProcessEnvironment()) const;
+    // Starts `child` on `display` in the session; `extra` is added to its environment.
+    void start(ChildProgram &child, const QStringList &arguments, const QString &display,
+               const QProcessEnvironment &extra = QProcessEnvironment()) const;
+    // Calls `method` of `object` at `service` on the session bus with dbus-send, e.g. a string
+    // argument as "string:text"; its reply, or null when the call failed.
+    QString call(const QString &service, const QString &object, const QString &method,
+                 const QStringList &arguments = QStringList()) const;
 
 private:
     QTemporaryDir dir;
-    bool valid = false;
+    ChildProgram bus{"dbus-daemon"};
+    QString busAddress;
 };
 
 #endif // PLASMASESSION_H

@@ -5,6 +5,7 @@
 #include "ScenePicture.h"
 #include "XServer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcessEnvironment>
@@ -25,9 +26,8 @@ private:
     // Starts the greeter on `display` and waits for it to say that the screen is locked.
     bool lock(PlasmaSession &session, ChildProgram &greeter, const QString &display,
               const QProcessEnvironment &extra = QProcessEnvironment());
-    // Ends the greeter by its pid (it would wait for a password for ever) and its session with it.
+    // Ends the greeter by its pid: it would wait for a password for ever.
     static bool unlock(ChildProgram &greeter);
-    static bool isRunning(qint64 pid);
 };
 
 void tst_LockScreen::initTestCase()
@@ -39,11 +39,11 @@ void tst_LockScreen::initTestCase()
 bool tst_LockScreen::lock(PlasmaSession &session, ChildProgram &greeter, const QString &display,
                           const QProcessEnvironment &extra)
 {
-    if (!session.isValid()
+    if (!session.start()
         || !session.addConfig("kscreenlockerrc", "[Greeter]\nWallpaperPlugin=vantrel\n"))
         return false;
     greeter.keepErrors();
-    session.start(greeter, KSCREENLOCKER_GREET, {"--testing"}, display, extra);
+    session.start(greeter, {"--testing"}, display, extra);
     // Its one line on standard output; a greeter that fails ends without it.
     for (QString line = greeter.readLine(120000); !line.isNull(); line = greeter.readLine(120000)) {
         if (line.startsWith("Locked at"))
@@ -52,23 +52,10 @@ bool tst_LockScreen::lock(PlasmaSession &session, ChildProgram &greeter, const Q
     return false;
 }
 
-bool tst_LockScreen::isRunning(qint64 pid)
-{
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    // A zombie has ended: crashed or exited.
-    return !line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
-}
-
 bool tst_LockScreen::unlock(ChildProgram &greeter)
 {
-    const qint64 pid = greeter.descendant("kscreenlocker_greet");
-    if (pid <= 0 || ::kill(pid_t(pid), SIGTERM) != 0)
-        return false;
-    // dbus-run-session ends with the greeter, and takes the session's bus with it.
-    return greeter.process.waitForFinished(30000);
+    const qint64 pid = greeter.process.processId();
+    return pid > 0 && ::kill(pid_t(pid), SIGTERM) == 0 && greeter.process.waitForFinished(30000);
 }
 
 void tst_LockScreen::seaUnderTheClock_data()
@@ -85,26 +72,26 @@ void tst_LockScreen::seaUnderTheClock()
     XServer x;
     QVERIFY(x.start({"Xvfb", "-screen", "0", "1280x720x24"}));
     PlasmaSession session;
-    ChildProgram greeter("dbus-run-session");
+    ChildProgram greeter(KSCREENLOCKER_GREET);
     QProcessEnvironment extra;
     if (!backend.isEmpty())
         extra.insert("QT_QUICK_BACKEND", backend);
     QVERIFY2(lock(session, greeter, x.name, extra), greeter.errors().constData());
-    const qint64 pid = greeter.descendant("kscreenlocker_greet");
-    QVERIFY(pid > 0);
 
-    // The sea fills the screen, with the clock's light text over it where the sea has none.
+    // The sea fills the screen, with the clock's light text over it: the scene itself has no
+    // nearly white pixels at all.
     QString problem;
-    QImage screen;
     QTRY_VERIFY2_WITH_TIMEOUT(
-        (problem = ScenePicture::seaBands(screen = ScenePicture::grabDisplay(x.name))).isEmpty(),
+        (problem = ScenePicture::seaBands(ScenePicture::grabDisplay(x.name))).isEmpty(),
         qPrintable(problem), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        ScenePicture::lightPixels(screen = ScenePicture::grabDisplay(x.name), screen.rect()) > 200,
-        30000);
-    QVERIFY2(ScenePicture::seaBands(screen).isEmpty(), qPrintable(ScenePicture::seaBands(screen)));
+    const auto clockShown = [&x]() {
+        const QImage screen = ScenePicture::grabDisplay(x.name);
+        return ScenePicture::lightPixels(screen, screen.rect()) > 1000
+               && ScenePicture::seaBands(screen).isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(clockShown(), 30000);
     // Still there, drawing, after all that.
-    QVERIFY2(isRunning(pid), greeter.errors().constData());
+    QVERIFY2(greeter.process.state() == QProcess::Running, greeter.errors().constData());
     QVERIFY2(unlock(greeter), greeter.errors().constData());
 }
 
@@ -117,15 +104,13 @@ void tst_LockScreen::oneWallpaperPerScreen()
         {"Xephyr", "+xinerama", "-extension", "RANDR", "-screen", "800x600", "-screen", "640x480"},
         qEnvironmentVariable("DISPLAY")));
     PlasmaSession session;
-    ChildProgram greeter("dbus-run-session");
+    ChildProgram greeter(KSCREENLOCKER_GREET);
     QVERIFY2(lock(session, greeter, x.name), greeter.errors().constData());
-    const qint64 pid = greeter.descendant("kscreenlocker_greet");
-    QVERIFY(pid > 0);
     QTRY_VERIFY_WITH_TIMEOUT(
         ScenePicture::sceneShown(ScenePicture::grabDisplay(x.name), QRect(0, 0, 800, 600)), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(
         ScenePicture::sceneShown(ScenePicture::grabDisplay(x.name), QRect(800, 0, 640, 480)), 60000);
-    QVERIFY2(isRunning(pid), greeter.errors().constData());
+    QVERIFY2(greeter.process.state() == QProcess::Running, greeter.errors().constData());
     QVERIFY2(unlock(greeter), greeter.errors().constData());
 }
 
