@@ -7,7 +7,6 @@ set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME vantrel)
 set(CPACK_PACKAGE_NAME vantrel)
 set(CPACK_PACKAGE_VENDOR "The Vantrel developers")
 set(CPACK_PACKAGE_CONTACT "The Vantrel developers <vantrel@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "animated sea at sunset, a 3-D screen saver")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "A textured water surface, the sum of 25 circular waves recomputed for\n"
     "every frame, turns slowly in front of a drifting sunset sky, with an\n"
@@ -15,6 +14,10 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "OpenGL. It runs as an XScreenSaver module (add the line\n"
     "GL: vantrel --root to the programs in ~/.xscreensaver), full screen on\n"
     "its own, or as a settings dialog with a live preview from the menu.")
+# Each package's description starts with a synopsis line of its own; cpack would put
+# CPACK_PACKAGE_DESCRIPTION_SUMMARY before both, so that is left unset.
+set(CPACK_DEBIAN_UNSPECIFIED_DESCRIPTION
+    "animated sea at sunset, a 3-D screen saver\n${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -36,7 +39,7 @@ else()
     set(CPACK_DEBIAN_PLASMA_PACKAGE_DEPENDS
         "qml-module-qtquick2, qml-module-qtquick-window2, qml-module-qtquick-controls2, qml-module-qtquick-layouts")
 endif()
-string(CONCAT CPACK_COMPONENT_PLASMA_DESCRIPTION
+string(CONCAT CPACK_DEBIAN_PLASMA_DESCRIPTION
     "animated sea at sunset, a KDE Plasma wallpaper\n"
     "The sea of the Vantrel screen saver as a wallpaper for the Plasma desktop\n"
     "and lock screen: a textured water surface of circular waves turning in\n"

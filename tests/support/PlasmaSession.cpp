@@ -8,15 +8,16 @@ bool PlasmaSession::start()
     if (!dir.isValid())
         return false;
     const QDir home(dir.path());
-    const bool made = home.mkpath("config") && home.mkpath("data/plasma/wallpapers")
-                      && home.mkpath("cache")
-                      && home.mkpath("runtime")
-                      // The runtime directory must be the user's alone, or programs refuse it.
-                      && QFile::setPermissions(pathOf("runtime"),
-                                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
-                      // The package as the build tree holds it: what the test checks is what it built.
-                      && QFile::link(VANTREL_WALLPAPER_PACKAGE_DIR,
-                                     pathOf("data/plasma/wallpapers/vantrel"));
+    const bool made =
+        home.mkpath("config") && home.mkpath("data/plasma/wallpapers") && home.mkpath("cache")
+        && home.mkpath("runtime")
+        // The runtime directory must be the user's alone, or programs refuse it.
+        && QFile::setPermissions(pathOf("runtime"),
+                                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
+        // The package as the build tree holds it, so that what is checked is what was built;
+        // with VANTREL_INSTALLED_PLASMA set, the one the Debian package installed instead.
+        && (installed()
+            || QFile::link(VANTREL_WALLPAPER_PACKAGE_DIR, pathOf("data/plasma/wallpapers/vantrel")));
     if (!made)
         return false;
     // The bus names its address once it listens.
@@ -25,15 +26,24 @@ bool PlasmaSession::start()
     return !busAddress.isEmpty();
 }
 
+bool PlasmaSession::installed()
+{
+    return qEnvironmentVariableIsSet("VANTREL_INSTALLED_PLASMA");
+}
+
 QString PlasmaSession::pathOf(const QString &path) const
 {
     return dir.filePath(path);
 }
 
-bool PlasmaSession::addConfig(const QString &name, const QByteArray &text)
+bool PlasmaSession::writeConfig(const QString &file, const QString &group, const QString &key,
+                                const QString &value) const
 {
-    QFile file(pathOf("config/" + name));
-    return file.open(QIODevice::Append) && file.write(text) == text.size();
+    QProcess write;
+    write.setProcessEnvironment(environment());
+    write.start("kwriteconfig5", {"--file", file, "--group", group, "--key", key, value});
+    return write.waitForFinished(60000) && write.exitStatus() == QProcess::NormalExit
+           && write.exitCode() == 0;
 }
 
 QProcessEnvironment PlasmaSession::environment() const
@@ -45,8 +55,10 @@ QProcessEnvironment PlasmaSession::environment() const
     env.insert("XDG_CACHE_HOME", pathOf("cache"));
     env.insert("XDG_RUNTIME_DIR", pathOf("runtime"));
     env.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
-    env.insert("QML2_IMPORT_PATH", VANTREL_QML_IMPORT_DIR);
-    env.insert("QML_IMPORT_PATH", VANTREL_QML_IMPORT_DIR);
+    if (!installed()) {
+        env.insert("QML2_IMPORT_PATH", VANTREL_QML_IMPORT_DIR);
+        env.insert("QML_IMPORT_PATH", VANTREL_QML_IMPORT_DIR);
+    }
     return env;
 }
 

@@ -40,7 +40,7 @@ bool tst_LockScreen::lock(PlasmaSession &session, ChildProgram &greeter, const Q
                           const QProcessEnvironment &extra)
 {
     if (!session.start()
-        || !session.addConfig("kscreenlockerrc", "[Greeter]\nWallpaperPlugin=vantrel\n"))
+        || !session.writeConfig("kscreenlockerrc", "Greeter", "WallpaperPlugin", "vantrel"))
         return false;
     greeter.keepErrors();
     session.start(greeter, {"--testing"}, display, extra);
