@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks it with lintian, installs it with apt, runs the installed
-# module under the real XScreenSaver daemon, purges it and checks that nothing of it is left.
+# Builds the Debian packages vantrel and vantrel-plasma, checks them with lintian, installs them
+# with apt, runs the installed module under the real XScreenSaver daemon and the installed
+# wallpaper in Plasma's real lock screen, purges them and checks that nothing of them is left.
 # Installs into the system: meant for a CI machine (run as root, or with sudo).
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
@@ -8,33 +9,42 @@ set -euo pipefail
 install_packages run test
 "$root/scripts/build.sh"
 
-rm -f "$build"/vantrel_*.deb
+rm -f "$build"/vantrel_*.deb "$build"/vantrel-plasma_*.deb
 (cd "$build" && cpack >/dev/null)
 deb=$(ls "$build"/vantrel_*_amd64.deb)
-echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
-dpkg-deb -f "$deb" Depends
-lintian --fail-on error "$deb"
+plasma_deb=$(ls "$build"/vantrel-plasma_*_amd64.deb)
+for d in "$deb" "$plasma_deb"; do
+    echo "package: $(basename "$d"), $(stat -c %s "$d") bytes"
+    dpkg-deb -f "$d" Depends
+    lintian --fail-on error "$d"
+done
 
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get install -y "$deb" >/dev/null
+$sudo apt-get install -y "$deb" "$plasma_deb" >/dev/null
 # The daemon tests, with the installed program and vantrel-enable in place of the ones just
 # built; MATE's screen saver runs only installed modules, so its test runs here alone.
 start_display 1920x1080
 VANTREL_INSTALLED_MODULE=/usr/libexec/xscreensaver/vantrel VANTREL_INSTALLED_ENABLE=/usr/bin/vantrel-enable \
     LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
     ctest --test-dir "$build" --output-on-failure --no-tests=error -R '^tst_xscreensaver$'
-$sudo apt-get purge -y vantrel >/dev/null
+# The lock screen with the wallpaper and the QML module where the package put them.
+VANTREL_INSTALLED_PLASMA=1 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
+    ctest --test-dir "$build" --output-on-failure --no-tests=error -R '^tst_lockscreen$'
+$sudo apt-get purge -y vantrel vantrel-plasma >/dev/null
 
-# Nothing of it is left: no file or link it held, none of its own directories, no record.
+# Nothing of them is left: no file or link they held, none of their own directories, no record.
 left=0
 while read -r path; do
     if [ -e "$path" ] || [ -L "$path" ]; then echo "left behind: $path"; left=1; fi
-done < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print substr($6, 2)}')
-for dir in /usr/share/doc/vantrel /usr/share/xscreensaver/config/vantrel.xml; do
+done < <(for d in "$deb" "$plasma_deb"; do dpkg-deb -c "$d"; done | awk '$1 !~ /^d/ {print substr($6, 2)}')
+for dir in /usr/share/doc/vantrel /usr/share/xscreensaver/config/vantrel.xml /usr/share/doc/vantrel-plasma \
+    /usr/share/plasma/wallpapers/vantrel /usr/lib/x86_64-linux-gnu/qt5/qml/Vantrel; do
     if [ -e "$dir" ]; then echo "left behind: $dir"; left=1; fi
 done
-if dpkg-query -W -f='${Status}\n' vantrel 2>/dev/null | grep -qv 'not-installed'; then
-    echo "dpkg still knows vantrel: $(dpkg-query -W -f='${Status}' vantrel)"; left=1
-fi
+for package in vantrel vantrel-plasma; do
+    if dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -qv 'not-installed'; then
+        echo "dpkg still knows $package: $(dpkg-query -W -f='${Status}' "$package")"; left=1
+    fi
+done
 [ $left -eq 0 ] && echo "purged: nothing left"
 exit $left

@@ -5,7 +5,6 @@
 #include "FramePace.h"
 #include "ScenePicture.h"
 #include "XServer.h"
-#include "XcbClient.h"
 #include "XdoTool.h"
 
 #include <QDir>
@@ -276,35 +275,6 @@ private:
     bool endNoted = false;
 };
 
-// The screen as the X server shows it.
-QImage screenImage(const QString &display)
-{
-    XcbClient x(display.toLocal8Bit());
-    const QRect geometry = x.geometryOf(x.root());
-    const QByteArray pixels = x.grab(x.root());
-    if (geometry.isEmpty() || pixels.size() != geometry.width() * geometry.height() * 4)
-        return QImage();
-    return QImage(reinterpret_cast<const uchar *>(pixels.constData()), geometry.width(),
-                  geometry.height(), QImage::Format_RGB32)
-        .copy();
-}
-
-// True once `screen` shows some of the scene: orange glow somewhere, blue sea at the bottom.
-bool sceneShown(const QImage &image, const QRect &screen)
-{
-    if (image.isNull() || !image.rect().contains(screen))
-        return false;
-    if (!ScenePicture::isNearSea(ScenePicture::averageOf(
-            image, QRect(screen.left(), screen.bottom() - 8, screen.width(), 9))))
-        return false;
-    for (int y = screen.top(); y <= screen.bottom(); y += 4) {
-        if (ScenePicture::isGlow(
-                ScenePicture::averageOf(image, QRect(screen.left(), y, screen.width(), 1))))
-            return true;
-    }
-    return false;
-}
-
 // Pixels of `area` that are nearly white, and nearly black.
 QPair<int, int> whiteAndBlack(const QImage &image, const QRect &area)
 {
@@ -386,8 +356,9 @@ void tst_XScreenSaver::showsTheSeaOverTheScreen()
 
     QCOMPARE(XdoTool::waitForWindows(module, {"1280x720+0+0"}, x.name), QStringList{"1280x720+0+0"});
     QString problem;
-    QTRY_VERIFY2_WITH_TIMEOUT((problem = ScenePicture::seaBands(screenImage(x.name))).isEmpty(),
-                              qPrintable(problem), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (problem = ScenePicture::seaBands(ScenePicture::grabDisplay(x.name))).isEmpty(),
+        qPrintable(problem), 30000);
 
     const qint64 ended = deactivate(daemon);
     // Neither the manual page nor the README promises a time for this end, so none is held
@@ -427,8 +398,10 @@ void tst_XScreenSaver::oneModulePerScreen()
     } while (!deadline.hasExpired());
     QVERIFY2(covered == screens, qPrintable(covered.join(' ') + '\n' + daemon.log()));
     // And draws the scene there.
-    QTRY_VERIFY_WITH_TIMEOUT(sceneShown(screenImage(x.name), QRect(0, 0, 800, 600)), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(sceneShown(screenImage(x.name), QRect(800, 0, 640, 480)), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ScenePicture::sceneShown(ScenePicture::grabDisplay(x.name), QRect(0, 0, 800, 600)), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        ScenePicture::sceneShown(ScenePicture::grabDisplay(x.name), QRect(800, 0, 640, 480)), 60000);
 
     const qint64 ended = deactivate(daemon);
     qInfo("both modules ended %lld ms after the deactivation request", ended);
@@ -475,9 +448,10 @@ void tst_XScreenSaver::frameRateAndReadout()
     const QString geometry = screen + "+0+0";
     QCOMPARE(XdoTool::waitForWindows(module, {geometry}, x.name), QStringList{geometry});
     QString problem;
-    QTRY_VERIFY2_WITH_TIMEOUT((problem = ScenePicture::seaBands(screenImage(x.name))).isEmpty(),
-                              qPrintable(problem), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(readoutShown(screenImage(x.name)), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (problem = ScenePicture::seaBands(ScenePicture::grabDisplay(x.name))).isEmpty(),
+        qPrintable(problem), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(readoutShown(ScenePicture::grabDisplay(x.name)), 30000);
 
     // No more frames in a sample of a second than the delay allows. Only the upper bound holds
     // on a busy machine.
@@ -555,8 +529,8 @@ void tst_XScreenSaver::enableCommand()
         settings.start(command.takeFirst(), command);
         QVERIFY(settings.waitForStarted());
         // Its main window; setpriv ran it in its own process.
-        const qulonglong window =
-            XdoTool::waitForWindow(settings.processId(), "^XScreenSaver", 30000, x.name);
+        const qulonglong window = XdoTool::waitForWindow(settings.processId(), "^XScreenSaver", 30000,
+                                                         x.name);
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(
             (XdoTool::call({"windowfocus", "--sync", QString::number(window), "key", "Down"}, x.name),
@@ -661,8 +635,9 @@ void tst_XScreenSaver::enableCommand()
     QVERIFY(daemon.launch());
     QVERIFY2(activate(daemon, 1), qPrintable(daemon.log().right(3000)));
     QString problem;
-    QTRY_VERIFY2_WITH_TIMEOUT((problem = ScenePicture::seaBands(screenImage(x.name))).isEmpty(),
-                              qPrintable(problem), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (problem = ScenePicture::seaBands(ScenePicture::grabDisplay(x.name))).isEmpty(),
+        qPrintable(problem), 30000);
     QVERIFY2(deactivate(daemon) >= 0, qPrintable(daemon.log()));
 
     // --remove takes it out again, byte for byte.
@@ -731,8 +706,9 @@ void tst_XScreenSaver::mateScreenSaver()
     }
     QCOMPARE(processesOf(module, x.name).size(), 1);
     QString problem;
-    QTRY_VERIFY2_WITH_TIMEOUT((problem = ScenePicture::seaBands(screenImage(x.name))).isEmpty(),
-                              qPrintable(problem + '\n' + saver.readAll()), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (problem = ScenePicture::seaBands(ScenePicture::grabDisplay(x.name))).isEmpty(),
+        qPrintable(problem + '\n' + saver.readAll()), 30000);
     QVERIFY(run({"mate-screensaver-command", "--deactivate"}));
     QTRY_VERIFY_WITH_TIMEOUT(processesOf(module, x.name).isEmpty(), 30000);
     QCOMPARE(saver.state(), QProcess::Running);

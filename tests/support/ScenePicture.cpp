@@ -1,5 +1,7 @@
 #include "ScenePicture.h"
 
+#include "XcbClient.h"
+
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -12,6 +14,18 @@ QImage ScenePicture::grabScreen(const QRect &rect)
     return screen->grabWindow(0, r.x(), r.y(), r.width(), r.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ScenePicture::grabDisplay(const QString &display)
+{
+    XcbClient x(display.toLocal8Bit());
+    const QRect geometry = x.geometryOf(x.root());
+    const QByteArray pixels = x.grab(x.root());
+    if (geometry.isEmpty() || pixels.size() != geometry.width() * geometry.height() * 4)
+        return QImage();
+    return QImage(reinterpret_cast<const uchar *>(pixels.constData()), geometry.width(),
+                  geometry.height(), QImage::Format_RGB32)
+        .copy();
 }
 
 QColor ScenePicture::averageOf(const QImage &image, const QRect &rect)
@@ -76,6 +90,19 @@ QString ScenePicture::seaBands(const QImage &image)
     return wrong.join(", ");
 }
 
+bool ScenePicture::sceneShown(const QImage &image, const QRect &screen)
+{
+    if (image.isNull() || !image.rect().contains(screen))
+        return false;
+    if (!isNearSea(averageOf(image, QRect(screen.left(), screen.bottom() - 8, screen.width(), 9))))
+        return false;
+    for (int y = screen.top(); y <= screen.bottom(); y += 4) {
+        if (isGlow(averageOf(image, QRect(screen.left(), y, screen.width(), 1))))
+            return true;
+    }
+    return false;
+}
+
 int ScenePicture::glowPixels(const QImage &image)
 {
     int n = 0;
@@ -91,5 +118,18 @@ int ScenePicture::pixelsOf(const QImage &image, QRgb rgb)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             n += (image.pixel(x, y) & 0xffffff) == (rgb & 0xffffff);
+    return n;
+}
+
+int ScenePicture::lightPixels(const QImage &image, const QRect &area)
+{
+    int n = 0;
+    const QRect r = area & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            n += qRed(p) > lightAbove && qGreen(p) > lightAbove && qBlue(p) > lightAbove;
+        }
+    }
     return n;
 }

@@ -12,6 +12,9 @@ class ScenePicture
 public:
     // The primary screen, or a part of it, as 32-bit RGB.
     static QImage grabScreen(const QRect &rect = QRect());
+    // The whole root window of another X display (e.g. a nested server's); null when it
+    // cannot be read.
+    static QImage grabDisplay(const QString &display);
     static QColor averageOf(const QImage &image, const QRect &rect);
 
     // The colours that tell the parts of the scene, in steps of 8-bit channels.
@@ -33,10 +36,16 @@ public:
     // The scene in a wide view, band by band from the top: sky, glow, far sea, near sea.
     // Empty when it is there, else what differs.
     static QString seaBands(const QImage &image);
+    // True once `screen` (a part of `image`) shows some of the scene: orange glow somewhere,
+    // blue sea at the bottom.
+    static bool sceneShown(const QImage &image, const QRect &screen);
     // Pixels of the orange glow over the horizon.
     static int glowPixels(const QImage &image);
     // Pixels of exactly `rgb`, e.g. a host window's own colour that the view should cover.
     static int pixelsOf(const QImage &image, QRgb rgb);
+    // Pixels of `area` that are nearly white, e.g. text drawn over the scene, which has none.
+    static constexpr int lightAbove = 200;
+    static int lightPixels(const QImage &image, const QRect &area);
 };
 
 #endif // SCENEPICTURE_H
