@@ -59,6 +59,10 @@ public:
     // False where the system has no such signals (Windows).
     static bool quitOnTerminationSignals();
 
+    // False where the window system keeps window activation to itself (Wayland: the
+    // compositor decides what has the focus, and asking only brings a warning).
+    static bool canActivateWindows();
+
     // Makes the application object, built after this call, talk to the window system whose
     // windows the handles name (X11, whatever QT_QPA_PLATFORM says): a session may ask for
     // Wayland, where a host's X window cannot be drawn in. Under Qt 6 it also draws through

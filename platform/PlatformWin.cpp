@@ -47,4 +47,9 @@ bool Platform::quitOnTerminationSignals()
     return false;
 }
 
+bool Platform::canActivateWindows()
+{
+    return true;
+}
+
 void Platform::useHandlesWindowSystem() { }

@@ -290,6 +290,12 @@ bool Platform::quitOnTerminationSignals()
     return ok;
 }
 
+bool Platform::canActivateWindows()
+{
+    // The same application also runs on Wayland ("wayland", "wayland-egl", ...).
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void Platform::useHandlesWindowSystem()
 {
     qputenv("QT_QPA_PLATFORM", "xcb");

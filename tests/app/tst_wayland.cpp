@@ -1,0 +1,277 @@
+// The real program on Wayland, in a headless sway of the test's own: full-screen mode on two
+// outputs, ended by real keys, clicks and pointer movement through the seat; the compositor
+// ending under it; the settings dialog with its preview.
+#include "ChildProgram.h"
+#include "QtDialogSettings.h"
+#include "ScenePicture.h"
+#include "SwaySession.h"
+#include "WaylandKeyboard.h"
+#include "WaylandPointer.h"
+#include "WaylandProtocolLog.h"
+
+#include <QtTest>
+#include <QDialogButtonBox>
+#include <QJsonObject>
+#include <QOpenGLWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+class tst_Wayland : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void fullScreen_data();
+    void fullScreen();
+    void compositorLost();
+    void settingsDialog_data();
+    void settingsDialog();
+};
+
+namespace {
+
+enum Ending { Click, Key, Movement, Escape, Return };
+
+// The real program on the session's compositor, its protocol log and its own messages kept
+// apart from this test's output.
+struct Saver : ChildProgram
+{
+    Saver()
+        : ChildProgram(QStringLiteral(VANTREL_EXECUTABLE))
+    {
+        keepErrors(false);
+    }
+    void start(const SwaySession &sway, const QStringList &arguments, bool logged = true)
+    {
+        process.setWorkingDirectory(scratch.path());
+        QProcessEnvironment env = sway.clientEnvironment();
+        if (logged)
+            env.insert(WaylandProtocolLog::environment());
+        process.setProcessEnvironment(env);
+        process.setArguments(arguments);
+        process.start();
+    }
+    int events(const char *interface, const char *event) const
+    {
+        return WaylandProtocolLog::events(errors(), interface, event);
+    }
+    // What it said itself, a line each.
+    QString said() const { return WaylandProtocolLog::otherLines(errors()).join('\n'); }
+    bool ended()
+    {
+        return process.state() == QProcess::NotRunning || process.waitForFinished(30000);
+    }
+    // Nothing that the program writes lands in the tree.
+    QTemporaryDir scratch;
+};
+
+// The process's full-screen windows as "OUTPUT WIDTHxHEIGHT+X+Y", sorted; other windows
+// count as "OUTPUT not full screen".
+QStringList fullScreenWindows(const SwaySession &sway, qint64 pid)
+{
+    QStringList found;
+    for (const QJsonObject &window : sway.windowsOf(pid)) {
+        const QRect r = SwaySession::contentRect(window);
+        found << window.value("output").toString()
+                     + (window.value("fullscreen_mode").toInt() == 1
+                            ? QString(" %1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y())
+                            : QString(" not full screen"));
+    }
+    found.sort();
+    return found;
+}
+
+QStringList coveredOutputs(const SwaySession &sway)
+{
+    QStringList expected;
+    for (int i = 0; i < sway.outputNames.size(); ++i) {
+        const QRect r = sway.outputRects.at(i);
+        expected << sway.outputNames.at(i)
+                        + QString(" %1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+    }
+    expected.sort();
+    return expected;
+}
+
+// The pointer that the program set over its surfaces: every one of them none at all.
+bool pointerHidden(const Saver &saver, QString *set)
+{
+    const QStringList cursors = WaylandProtocolLog::requests(saver.errors(), "wl_pointer", "set_cursor");
+    *set = cursors.join("; ");
+    if (cursors.isEmpty())
+        return false;
+    for (const QString &arguments : cursors)
+        if (arguments.section(", ", 1, 1) != QLatin1String("nil"))
+            return false;
+    return true;
+}
+
+// The content of the process's only window when that is the settings dialog, else null.
+QRect settingsWindow(const SwaySession &sway, qint64 pid)
+{
+    const QVector<QJsonObject> windows = sway.windowsOf(pid);
+    if (windows.size() != 1 || windows.first().value("name").toString() != QLatin1String("Settings"))
+        return QRect();
+    return SwaySession::contentRect(windows.first());
+}
+
+const int ceiling = 60000;
+
+} // namespace
+
+void tst_Wayland::initTestCase()
+{
+    const QStringList missing = SwaySession::missingPrograms();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing.join(", ") + " not installed (scripts/packages.txt)"));
+}
+
+void tst_Wayland::fullScreen_data()
+{
+    QTest::addColumn<int>("ending");
+    QTest::newRow("key") << int(Key);
+    QTest::newRow("click") << int(Click);
+    QTest::newRow("movement") << int(Movement);
+}
+
+void tst_Wayland::fullScreen()
+{
+    QFETCH(int, ending);
+    SwaySession sway;
+    QVERIFY(sway.start({QSize(800, 600), QSize(640, 480)}));
+    Saver saver;
+    saver.start(sway, {"/s"});
+    QVERIFY(saver.process.waitForStarted());
+    const qint64 pid = saver.process.processId();
+
+    // One window on each output, full screen, covering it.
+    QTRY_COMPARE_WITH_TIMEOUT(fullScreenWindows(sway, pid), coveredOutputs(sway), ceiling);
+    // Each output shows the sea.
+    for (const QString &output : sway.outputNames) {
+        QString wrong;
+        QTRY_VERIFY2_WITH_TIMEOUT((wrong = ScenePicture::seaBands(sway.grab(output))).isEmpty(),
+                                  qPrintable(output + ": " + wrong), ceiling);
+    }
+    QCOMPARE(saver.process.state(), QProcess::Running);
+
+    WaylandKeyboard keyboard;
+    WaylandPointer pointer;
+    if (ending == Key) {
+        QVERIFY(keyboard.start(sway));
+        // The keyboard has reached the program's focused window: a key now is seen.
+        QTRY_VERIFY_WITH_TIMEOUT(saver.events("wl_keyboard", "enter") > 0, ceiling);
+        QVERIFY(keyboard.type(" "));
+    } else {
+        QVERIFY(pointer.start(sway));
+        // Sway puts the new pointer over a window of the program at once.
+        QTRY_VERIFY_WITH_TIMEOUT(saver.events("wl_pointer", "enter") > 0, ceiling);
+        QString cursors;
+        QTRY_VERIFY2_WITH_TIMEOUT(pointerHidden(saver, &cursors), qPrintable(cursors), ceiling);
+        if (ending == Click) {
+            QVERIFY(pointer.click());
+        } else {
+            // Each move waits until the program has received the one before: the count is
+            // the program's, not the test's.
+            for (int move = 1; move <= 12; ++move) {
+                QCOMPARE(saver.process.state(), QProcess::Running);
+                QVERIFY(pointer.moveBy(7, 3));
+                QTRY_COMPARE_WITH_TIMEOUT(saver.events("wl_pointer", "motion"), move, ceiling);
+                if (move == 11) {
+                    // Eleven moves are absorbed: both windows stay.
+                    QCOMPARE(fullScreenWindows(sway, pid), coveredOutputs(sway));
+                    QCOMPARE(saver.process.state(), QProcess::Running);
+                }
+            }
+        }
+    }
+    QVERIFY2(saver.ended(), qPrintable(saver.said()));
+    QCOMPARE(saver.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.process.exitCode(), 0);
+    if (ending == Click)
+        QCOMPARE(saver.events("wl_pointer", "motion"), 0);
+    // Nothing said: in particular nothing about what Wayland does not offer.
+    QCOMPARE(saver.said(), QString());
+}
+
+void tst_Wayland::compositorLost()
+{
+    SwaySession sway;
+    QVERIFY(sway.start({QSize(800, 600), QSize(640, 480)}));
+    Saver saver;
+    saver.start(sway, {"/s"}, false);
+    QVERIFY(saver.process.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(fullScreenWindows(sway, saver.process.processId()), coveredOutputs(sway),
+                              ceiling);
+    sway.kill();
+    QVERIFY2(saver.ended(), "the program outlived its compositor");
+    QCOMPARE(saver.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.process.exitCode(), 1);
+    const QStringList lines = WaylandProtocolLog::otherLines(saver.errors());
+    QVERIFY2(lines.size() == 1 && lines.first().contains("Wayland"), qPrintable(lines.join('\n')));
+}
+
+void tst_Wayland::settingsDialog_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("ending");
+    QTest::newRow("nothing, OK clicked") << QStringList() << int(Click);
+    QTest::newRow("/c, Return") << QStringList{"/c"} << int(Return);
+    QTest::newRow("/c, Escape") << QStringList{"/c"} << int(Escape);
+}
+
+void tst_Wayland::settingsDialog()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, ending);
+    SwaySession sway;
+    QVERIFY(sway.start({QSize(1024, 768)}));
+    Saver saver;
+    saver.start(sway, arguments);
+    QVERIFY(saver.process.waitForStarted());
+
+    // The same dialog built here, on the test's own display, tells where its parts lie.
+    QtDialogSettings twin;
+    twin.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&twin));
+    const QOpenGLWidget *view = twin.findChild<QOpenGLWidget *>();
+    QVERIFY(view);
+    const QRect preview(view->mapTo(&twin, QPoint(0, 0)), view->size());
+    QPushButton *ok = twin.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+    const QPoint okCentre = ok->mapTo(&twin, ok->rect().center());
+    const QSize size = twin.size();
+    twin.hide();
+
+    QRect dialog;
+    QTRY_VERIFY_WITH_TIMEOUT(!(dialog = settingsWindow(sway, saver.process.processId())).isNull(),
+                             ceiling);
+    QCOMPARE(dialog.size(), size);
+    // The preview draws the sea.
+    QString wrong;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (wrong = ScenePicture::seaBands(sway.grab(sway.outputNames.first())
+                                            .copy(preview.translated(dialog.topLeft()))))
+            .isEmpty(),
+        qPrintable(wrong), ceiling);
+    QCOMPARE(saver.process.state(), QProcess::Running);
+
+    WaylandKeyboard keyboard;
+    WaylandPointer pointer;
+    if (ending == Click) {
+        QVERIFY(pointer.start(sway));
+        QVERIFY(pointer.moveTo(dialog.topLeft() + okCentre));
+        QTRY_VERIFY_WITH_TIMEOUT(saver.events("wl_pointer", "enter") > 0, ceiling);
+        QVERIFY(pointer.click());
+    } else {
+        QVERIFY(keyboard.start(sway));
+        QTRY_VERIFY_WITH_TIMEOUT(saver.events("wl_keyboard", "enter") > 0, ceiling);
+        QVERIFY(keyboard.type(ending == Escape ? "\x1b" : "\n"));
+    }
+    QVERIFY2(saver.ended(), "closing the dialog did not end the program");
+    QCOMPARE(saver.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.process.exitCode(), 0);
+    QCOMPARE(saver.said(), QString());
+}
+
+QTEST_MAIN(tst_Wayland)
+#include "tst_wayland.moc"
