@@ -1,6 +1,7 @@
 #ifndef PLATFORM_H
 #define PLATFORM_H
 
+#include <QCursor>
 #include <QRect>
 #include <QWindow>
 #include <QtGlobal>
@@ -58,6 +59,10 @@ public:
     // writes to a socket that the loop reads. Call once, with the application object built.
     // False where the system has no such signals (Windows).
     static bool quitOnTerminationSignals();
+
+    // A pointer that shows nothing, for a window that hides it. Call with the application
+    // object built.
+    static QCursor hiddenPointer();
 
     // False where the window system keeps window activation to itself (Wayland: the
     // compositor decides what has the focus, and asking only brings a warning).

@@ -47,6 +47,11 @@ bool Platform::quitOnTerminationSignals()
     return false;
 }
 
+QCursor Platform::hiddenPointer()
+{
+    return QCursor(Qt::BlankCursor);
+}
+
 bool Platform::canActivateWindows()
 {
     return true;

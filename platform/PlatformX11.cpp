@@ -1,6 +1,7 @@
 #include "Platform.h"
 
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QPointer>
 #include <QSharedPointer>
 #include <QSize>
@@ -157,6 +158,12 @@ void onTerminationSignal(int)
     errno = saved;
 }
 
+// The same program also runs as a Wayland client ("wayland", "wayland-egl", ...).
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 } // namespace
 
 void Platform::setScreenSaverRunning(bool value)
@@ -290,10 +297,24 @@ bool Platform::quitOnTerminationSignals()
     return ok;
 }
 
+QCursor Platform::hiddenPointer()
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 5's Wayland plugin never tells the compositor to hide the pointer for a blank
+    // cursor, so the compositor's own arrow stays over the window; a cursor image with no
+    // opaque pixel hides it there.
+    if (onWayland()) {
+        QPixmap clear(16, 16);
+        clear.fill(Qt::transparent);
+        return QCursor(clear);
+    }
+#endif
+    return QCursor(Qt::BlankCursor);
+}
+
 bool Platform::canActivateWindows()
 {
-    // The same application also runs on Wayland ("wayland", "wayland-egl", ...).
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return !onWayland();
 }
 
 void Platform::useHandlesWindowSystem()

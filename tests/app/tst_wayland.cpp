@@ -42,12 +42,14 @@ struct Saver : ChildProgram
     {
         keepErrors(false);
     }
-    void start(const SwaySession &sway, const QStringList &arguments, bool logged = true)
+    void start(const SwaySession &sway, const QStringList &arguments, bool logged = true,
+               const QProcessEnvironment &extra = QProcessEnvironment())
     {
         process.setWorkingDirectory(scratch.path());
         QProcessEnvironment env = sway.clientEnvironment();
         if (logged)
             env.insert(WaylandProtocolLog::environment());
+        env.insert(extra);
         process.setProcessEnvironment(env);
         process.setArguments(arguments);
         process.start();
@@ -94,17 +96,18 @@ QStringList coveredOutputs(const SwaySession &sway)
     return expected;
 }
 
-// The pointer that the program set over its surfaces: every one of them none at all.
-bool pointerHidden(const Saver &saver, QString *set)
+// Pixels of no colour (black, grey, white: the compositor's arrow) in the part of `picture`
+// that a pointer at `at` would cover. The scene has none where the sky glows orange.
+int greyPixels(const QImage &picture, const QPoint &at)
 {
-    const QStringList cursors = WaylandProtocolLog::requests(saver.errors(), "wl_pointer", "set_cursor");
-    *set = cursors.join("; ");
-    if (cursors.isEmpty())
-        return false;
-    for (const QString &arguments : cursors)
-        if (arguments.section(", ", 1, 1) != QLatin1String("nil"))
-            return false;
-    return true;
+    int n = 0;
+    for (int y = at.y(); y < at.y() + 20 && y < picture.height(); ++y) {
+        for (int x = at.x(); x < at.x() + 16 && x < picture.width(); ++x) {
+            const QColor c(picture.pixel(x, y));
+            n += qMax(c.red(), qMax(c.green(), c.blue())) - qMin(c.red(), qMin(c.green(), c.blue())) < 24;
+        }
+    }
+    return n;
 }
 
 // The content of the process's only window when that is the settings dialog, else null.
@@ -166,8 +169,16 @@ void tst_Wayland::fullScreen()
         QVERIFY(pointer.start(sway));
         // Sway puts the new pointer over a window of the program at once.
         QTRY_VERIFY_WITH_TIMEOUT(saver.events("wl_pointer", "enter") > 0, ceiling);
-        QString cursors;
-        QTRY_VERIFY2_WITH_TIMEOUT(pointerHidden(saver, &cursors), qPrintable(cursors), ceiling);
+        if (ending == Click) {
+            // Over the orange glow of the first output: no pointer shows there.
+            const QRect first = sway.outputRects.first();
+            const QPoint glow(first.width() / 2, first.height() * 52 / 100);
+            QVERIFY(pointer.moveTo(first.topLeft() + glow));
+            QTRY_VERIFY_WITH_TIMEOUT(saver.events("wl_pointer", "motion") > 0, ceiling);
+            QCOMPARE(greyPixels(sway.grab(sway.outputNames.first()), glow), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(greyPixels(sway.grab(sway.outputNames.first(), true), glow), 0,
+                                      ceiling);
+        }
         if (ending == Click) {
             QVERIFY(pointer.click());
         } else {
@@ -188,8 +199,6 @@ void tst_Wayland::fullScreen()
     QVERIFY2(saver.ended(), qPrintable(saver.said()));
     QCOMPARE(saver.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.process.exitCode(), 0);
-    if (ending == Click)
-        QCOMPARE(saver.events("wl_pointer", "motion"), 0);
     // Nothing said: in particular nothing about what Wayland does not offer.
     QCOMPARE(saver.said(), QString());
 }
@@ -226,10 +235,6 @@ void tst_Wayland::settingsDialog()
     QFETCH(int, ending);
     SwaySession sway;
     QVERIFY(sway.start({QSize(1024, 768)}));
-    Saver saver;
-    saver.start(sway, arguments);
-    QVERIFY(saver.process.waitForStarted());
-
     // The same dialog built here, on the test's own display, tells where its parts lie.
     QtDialogSettings twin;
     twin.show();
@@ -241,6 +246,13 @@ void tst_Wayland::settingsDialog()
     const QPoint okCentre = ok->mapTo(&twin, ok->rect().center());
     const QSize size = twin.size();
     twin.hide();
+    // Laid out alike: text as large as here (the compositor's outputs have no size in
+    // millimetres, which Qt counts as 96 dots per inch).
+    QProcessEnvironment sameText;
+    sameText.insert("QT_FONT_DPI", QString::number(twin.logicalDpiY()));
+    Saver saver;
+    saver.start(sway, arguments, true, sameText);
+    QVERIFY(saver.process.waitForStarted());
 
     QRect dialog;
     QTRY_VERIFY_WITH_TIMEOUT(!(dialog = settingsWindow(sway, saver.process.processId())).isNull(),

@@ -224,11 +224,11 @@ QRect SwaySession::contentRect(const QJsonObject &window)
     return QRect(rectOf(window.value("rect")).topLeft() + inside.topLeft(), inside.size());
 }
 
-QImage SwaySession::grab(const QString &outputName) const
+QImage SwaySession::grab(const QString &outputName, bool withPointer) const
 {
     QProcess grim;
     grim.setProcessEnvironment(clientEnvironment());
-    grim.start("grim", {"-o", outputName, "-"});
+    grim.start("grim", QStringList{"-o", outputName} + (withPointer ? QStringList{"-c"} : QStringList()) + QStringList{"-"});
     if (!grim.waitForFinished(30000) || grim.exitCode() != 0)
         return QImage();
     return QImage::fromData(grim.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);

@@ -45,8 +45,9 @@ public:
     // The content of a window of windowsOf() in layout coordinates, without sway's border
     // and title.
     static QRect contentRect(const QJsonObject &window);
-    // What an output shows now (grim); null if it could not be read.
-    QImage grab(const QString &outputName) const;
+    // What an output shows now (grim), with the pointer drawn over it if `withPointer`;
+    // null if it could not be read.
+    QImage grab(const QString &outputName, bool withPointer = false) const;
 
     // The compositor ends at once, as by a crash.
     void kill();
