@@ -60,10 +60,7 @@ struct Saver : ChildProgram
     }
     // What it said itself, a line each.
     QString said() const { return WaylandProtocolLog::otherLines(errors()).join('\n'); }
-    bool ended()
-    {
-        return process.state() == QProcess::NotRunning || process.waitForFinished(30000);
-    }
+    bool ended() { return process.state() == QProcess::NotRunning || process.waitForFinished(30000); }
     // Nothing that the program writes lands in the tree.
     QTemporaryDir scratch;
 };
@@ -75,10 +72,11 @@ QStringList fullScreenWindows(const SwaySession &sway, qint64 pid)
     QStringList found;
     for (const QJsonObject &window : sway.windowsOf(pid)) {
         const QRect r = SwaySession::contentRect(window);
-        found << window.value("output").toString()
-                     + (window.value("fullscreen_mode").toInt() == 1
-                            ? QString(" %1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y())
-                            : QString(" not full screen"));
+        found
+            << window.value("output").toString()
+                   + (window.value("fullscreen_mode").toInt() == 1
+                          ? QString(" %1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y())
+                          : QString(" not full screen"));
     }
     found.sort();
     return found;
@@ -104,7 +102,8 @@ int greyPixels(const QImage &picture, const QPoint &at)
     for (int y = at.y(); y < at.y() + 20 && y < picture.height(); ++y) {
         for (int x = at.x(); x < at.x() + 16 && x < picture.width(); ++x) {
             const QColor c(picture.pixel(x, y));
-            n += qMax(c.red(), qMax(c.green(), c.blue())) - qMin(c.red(), qMin(c.green(), c.blue())) < 24;
+            n += qMax(c.red(), qMax(c.green(), c.blue())) - qMin(c.red(), qMin(c.green(), c.blue()))
+                 < 24;
         }
     }
     return n;
@@ -261,8 +260,8 @@ void tst_Wayland::settingsDialog()
     // The preview draws the sea.
     QString wrong;
     QTRY_VERIFY2_WITH_TIMEOUT(
-        (wrong = ScenePicture::seaBands(sway.grab(sway.outputNames.first())
-                                            .copy(preview.translated(dialog.topLeft()))))
+        (wrong = ScenePicture::seaBands(
+             sway.grab(sway.outputNames.first()).copy(preview.translated(dialog.topLeft()))))
             .isEmpty(),
         qPrintable(wrong), ceiling);
     QCOMPARE(saver.process.state(), QProcess::Running);

@@ -28,8 +28,8 @@ void say(const QString &text)
 void collectWindows(const QJsonObject &node, const QString &output, qint64 pid,
                     QVector<QJsonObject> *windows)
 {
-    const QString here =
-        node.value("type").toString() == "output" ? node.value("name").toString() : output;
+    const QString here = node.value("type").toString() == "output" ? node.value("name").toString()
+                                                                   : output;
     if (qint64(node.value("pid").toDouble()) == pid) {
         QJsonObject window = node;
         window.insert("output", here);
@@ -115,15 +115,17 @@ bool SwaySession::start(const QVector<QSize> &outputSizes)
     QStringList arguments{"-c", file.fileName()};
     if (::geteuid() == 0) {
         const passwd *user = ::getpwnam(compositorUser);
-        if (!user || ::chown(QFile::encodeName(compositorRuntime).constData(), user->pw_uid,
-                             user->pw_gid) != 0) {
+        if (!user
+            || ::chown(QFile::encodeName(compositorRuntime).constData(), user->pw_uid, user->pw_gid)
+                   != 0) {
             say(QString("cannot hand the runtime directory to %1").arg(compositorUser));
             return false;
         }
         env.insert("HOME", compositorRuntime);
         env.insert("USER", compositorUser);
-        arguments = QStringList{"--reuid", QString::number(user->pw_uid), "--regid",
-                                QString::number(user->pw_gid), "--clear-groups", program}
+        arguments = QStringList{"--reuid",        QString::number(user->pw_uid),
+                                "--regid",        QString::number(user->pw_gid),
+                                "--clear-groups", program}
                     + arguments;
         program = "setpriv";
     }
@@ -228,7 +230,8 @@ QImage SwaySession::grab(const QString &outputName, bool withPointer) const
 {
     QProcess grim;
     grim.setProcessEnvironment(clientEnvironment());
-    grim.start("grim", QStringList{"-o", outputName} + (withPointer ? QStringList{"-c"} : QStringList()) + QStringList{"-"});
+    grim.start("grim", QStringList{"-o", outputName} + (withPointer ? QStringList{"-c"} : QStringList())
+                           + QStringList{"-"});
     if (!grim.waitForFinished(30000) || grim.exitCode() != 0)
         return QImage();
     return QImage::fromData(grim.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);

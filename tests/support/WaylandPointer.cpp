@@ -24,7 +24,8 @@ bool WaylandPointer::start(const SwaySession &session)
 bool WaylandPointer::moveTo(const QPoint &at)
 {
     const QPoint p = at - layout.topLeft();
-    return command(QString("to %1 %2 %3 %4").arg(p.x()).arg(p.y()).arg(layout.width()).arg(layout.height()));
+    return command(
+        QString("to %1 %2 %3 %4").arg(p.x()).arg(p.y()).arg(layout.width()).arg(layout.height()));
 }
 
 bool WaylandPointer::moveBy(int dx, int dy)

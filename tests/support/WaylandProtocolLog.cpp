@@ -6,11 +6,11 @@ namespace {
 
 QRegularExpression message(const QString &interface, const QString &name, bool request)
 {
-    return QRegularExpression(
-        QString("^\\[[0-9.]+\\] %1%2@\\d+\\.%3\\((.*)\\)$")
-            .arg(request ? QStringLiteral(" -> ") : QString(), QRegularExpression::escape(interface),
-                 QRegularExpression::escape(name)),
-        QRegularExpression::MultilineOption);
+    return QRegularExpression(QString("^\\[[0-9.]+\\] %1%2@\\d+\\.%3\\((.*)\\)$")
+                                  .arg(request ? QStringLiteral(" -> ") : QString(),
+                                       QRegularExpression::escape(interface),
+                                       QRegularExpression::escape(name)),
+                              QRegularExpression::MultilineOption);
 }
 
 } // namespace
@@ -25,7 +25,8 @@ QProcessEnvironment WaylandProtocolLog::environment()
 int WaylandProtocolLog::events(const QByteArray &log, const QString &interface, const QString &event)
 {
     int n = 0;
-    for (auto it = message(interface, event, false).globalMatch(QString::fromUtf8(log)); it.hasNext(); it.next())
+    for (auto it = message(interface, event, false).globalMatch(QString::fromUtf8(log)); it.hasNext();
+         it.next())
         ++n;
     return n;
 }

@@ -14,7 +14,8 @@ class WaylandProtocolLog
 public:
     // The variable that turns the log on.
     static QProcessEnvironment environment();
-    // How many `event`s of objects of `interface` the client has received, e.g. ("wl_pointer", "motion").
+    // How many `event`s of objects of `interface` the client has received, e.g. ("wl_pointer",
+    // "motion").
     static int events(const QByteArray &log, const QString &interface, const QString &event);
     // The arguments of each `request` the client sent to objects of `interface`, in order.
     static QStringList requests(const QByteArray &log, const QString &interface, const QString &request);

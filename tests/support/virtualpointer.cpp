@@ -37,7 +37,7 @@ void global(void *data, wl_registry *registry, uint32_t name, const char *interf
     }
 }
 
-void globalRemove(void *, wl_registry *, uint32_t) {}
+void globalRemove(void *, wl_registry *, uint32_t) { }
 
 const wl_registry_listener registryListener = {global, globalRemove};
 
@@ -62,7 +62,8 @@ bool perform(zwlr_virtual_pointer_v1 *pointer, const std::string &line)
         double dx = 0, dy = 0;
         if (!(in >> dx >> dy))
             return false;
-        zwlr_virtual_pointer_v1_motion(pointer, now(), wl_fixed_from_double(dx), wl_fixed_from_double(dy));
+        zwlr_virtual_pointer_v1_motion(pointer, now(), wl_fixed_from_double(dx),
+                                       wl_fixed_from_double(dy));
     } else if (command == "click") {
         unsigned button = 0;
         if (!(in >> button))
@@ -94,8 +95,8 @@ int main()
         std::fprintf(stderr, "virtualpointer: the compositor offers no virtual pointers\n");
         return 1;
     }
-    zwlr_virtual_pointer_v1 *pointer =
-        zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.manager, globals.seat);
+    zwlr_virtual_pointer_v1 *pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(
+        globals.manager, globals.seat);
     if (wl_display_roundtrip(display) < 0)
         return 1;
     std::cout << "ready" << std::endl;
