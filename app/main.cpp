@@ -88,6 +88,8 @@ int main(int argc, char *argv[])
         return answer(early);
     if (early == SaverMode::Module || early == SaverMode::Preview)
         Platform::useHandlesWindowSystem();
+    else
+        Platform::useSessionWindowSystem();
     DisplayGuard guard(argc, argv);
     QApplication app(argc, argv);
     guard.release();

@@ -68,6 +68,11 @@ public:
     // compositor decides what has the focus, and asking only brings a warning).
     static bool canActivateWindows();
 
+    // Makes the application object, built after this call, a Wayland client when nothing
+    // chose a platform and the session names a compositor but no X display (a Wayland
+    // session without XWayland). Nothing to do on Windows.
+    static void useSessionWindowSystem();
+
     // Makes the application object, built after this call, talk to the window system whose
     // windows the handles name (X11, whatever QT_QPA_PLATFORM says): a session may ask for
     // Wayland, where a host's X window cannot be drawn in. Under Qt 6 it also draws through

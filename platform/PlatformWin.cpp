@@ -57,4 +57,6 @@ bool Platform::canActivateWindows()
     return true;
 }
 
+void Platform::useSessionWindowSystem() { }
+
 void Platform::useHandlesWindowSystem() { }

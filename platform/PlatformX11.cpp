@@ -299,22 +299,28 @@ bool Platform::quitOnTerminationSignals()
 
 QCursor Platform::hiddenPointer()
 {
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-    // Qt 5's Wayland plugin never tells the compositor to hide the pointer for a blank
-    // cursor, so the compositor's own arrow stays over the window; a cursor image with no
-    // opaque pixel hides it there.
+    // For a blank cursor Qt's Wayland plugin (Qt 5.15 and 6.4 alike) only hides a cursor
+    // image of its own, and never having shown one, it leaves the compositor's arrow over
+    // the window; a cursor image with no opaque pixel hides it there.
     if (onWayland()) {
         QPixmap clear(16, 16);
         clear.fill(Qt::transparent);
         return QCursor(clear);
     }
-#endif
     return QCursor(Qt::BlankCursor);
 }
 
 bool Platform::canActivateWindows()
 {
     return !onWayland();
+}
+
+void Platform::useSessionWindowSystem()
+{
+    // Qt would try X11 there and fail for want of a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland");
 }
 
 void Platform::useHandlesWindowSystem()

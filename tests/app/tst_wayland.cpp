@@ -25,6 +25,8 @@ private slots:
     void fullScreen_data();
     void fullScreen();
     void compositorLost();
+    void noCompositor_data();
+    void noCompositor();
     void settingsDialog_data();
     void settingsDialog();
 };
@@ -42,14 +44,17 @@ struct Saver : ChildProgram
     {
         keepErrors(false);
     }
-    void start(const SwaySession &sway, const QStringList &arguments, bool logged = true,
-               const QProcessEnvironment &extra = QProcessEnvironment())
+    // The session's client environment, with the protocol log unless `logged` is false.
+    static QProcessEnvironment environment(const SwaySession &sway, bool logged = true)
     {
-        process.setWorkingDirectory(scratch.path());
         QProcessEnvironment env = sway.clientEnvironment();
         if (logged)
             env.insert(WaylandProtocolLog::environment());
-        env.insert(extra);
+        return env;
+    }
+    void start(const QProcessEnvironment &env, const QStringList &arguments)
+    {
+        process.setWorkingDirectory(scratch.path());
         process.setProcessEnvironment(env);
         process.setArguments(arguments);
         process.start();
@@ -132,18 +137,24 @@ void tst_Wayland::initTestCase()
 void tst_Wayland::fullScreen_data()
 {
     QTest::addColumn<int>("ending");
-    QTest::newRow("key") << int(Key);
-    QTest::newRow("click") << int(Click);
-    QTest::newRow("movement") << int(Movement);
+    QTest::addColumn<bool>("platformNamed"); // false: no QT_QPA_PLATFORM, no DISPLAY either
+    QTest::newRow("key") << int(Key) << true;
+    QTest::newRow("click") << int(Click) << true;
+    QTest::newRow("movement") << int(Movement) << true;
+    QTest::newRow("key, the platform left to the program") << int(Key) << false;
 }
 
 void tst_Wayland::fullScreen()
 {
     QFETCH(int, ending);
+    QFETCH(bool, platformNamed);
     SwaySession sway;
     QVERIFY(sway.start({QSize(800, 600), QSize(640, 480)}));
+    QProcessEnvironment env = Saver::environment(sway);
+    if (!platformNamed)
+        env.remove("QT_QPA_PLATFORM");
     Saver saver;
-    saver.start(sway, {"/s"});
+    saver.start(env, {"/s"});
     QVERIFY(saver.process.waitForStarted());
     const qint64 pid = saver.process.processId();
 
@@ -169,16 +180,14 @@ void tst_Wayland::fullScreen()
         // Sway puts the new pointer over a window of the program at once.
         QTRY_VERIFY_WITH_TIMEOUT(saver.events("wl_pointer", "enter") > 0, ceiling);
         if (ending == Click) {
-            // Over the orange glow of the first output: no pointer shows there.
+            // Over the orange glow of the first output, where the scene has no grey pixel
+            // before the pointer comes: none there with it either.
             const QRect first = sway.outputRects.first();
-            const QPoint glow(first.width() / 2, first.height() * 52 / 100);
+            const QPoint glow(first.width() * 3 / 4, first.height() * 52 / 100);
+            QCOMPARE(greyPixels(sway.grab(sway.outputNames.first(), true), glow), 0);
             QVERIFY(pointer.moveTo(first.topLeft() + glow));
             QTRY_VERIFY_WITH_TIMEOUT(saver.events("wl_pointer", "motion") > 0, ceiling);
-            QCOMPARE(greyPixels(sway.grab(sway.outputNames.first()), glow), 0);
-            QTRY_COMPARE_WITH_TIMEOUT(greyPixels(sway.grab(sway.outputNames.first(), true), glow), 0,
-                                      ceiling);
-        }
-        if (ending == Click) {
+            QCOMPARE(greyPixels(sway.grab(sway.outputNames.first(), true), glow), 0);
             QVERIFY(pointer.click());
         } else {
             // Each move waits until the program has received the one before: the count is
@@ -207,7 +216,7 @@ void tst_Wayland::compositorLost()
     SwaySession sway;
     QVERIFY(sway.start({QSize(800, 600), QSize(640, 480)}));
     Saver saver;
-    saver.start(sway, {"/s"}, false);
+    saver.start(Saver::environment(sway, false), {"/s"});
     QVERIFY(saver.process.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(fullScreenWindows(sway, saver.process.processId()), coveredOutputs(sway),
                               ceiling);
@@ -217,6 +226,38 @@ void tst_Wayland::compositorLost()
     QCOMPARE(saver.process.exitCode(), 1);
     const QStringList lines = WaylandProtocolLog::otherLines(saver.errors());
     QVERIFY2(lines.size() == 1 && lines.first().contains("Wayland"), qPrintable(lines.join('\n')));
+}
+
+void tst_Wayland::noCompositor_data()
+{
+    QTest::addColumn<bool>("platformNamed");
+    QTest::newRow("QT_QPA_PLATFORM=wayland") << true;
+    QTest::newRow("the platform left to the program") << false;
+}
+
+void tst_Wayland::noCompositor()
+{
+    QFETCH(bool, platformNamed);
+    // A socket that nobody listens on, in a runtime directory of the test's own.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("WAYLAND_DISPLAY", "wayland-gone");
+    if (platformNamed)
+        env.insert("QT_QPA_PLATFORM", "wayland");
+    else
+        env.remove("QT_QPA_PLATFORM");
+    Saver saver;
+    saver.start(env, {"/s"});
+    QVERIFY(saver.ended());
+    QCOMPARE(saver.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(saver.process.exitCode(), 1);
+    const QStringList lines = WaylandProtocolLog::otherLines(saver.errors());
+    QVERIFY2(lines.size() == 1 && lines.first().startsWith("vantrel: ")
+                 && lines.first().contains("\"wayland-gone\""),
+             qPrintable(lines.join('\n')));
 }
 
 void tst_Wayland::settingsDialog_data()
@@ -247,10 +288,10 @@ void tst_Wayland::settingsDialog()
     twin.hide();
     // Laid out alike: text as large as here (the compositor's outputs have no size in
     // millimetres, which Qt counts as 96 dots per inch).
-    QProcessEnvironment sameText;
-    sameText.insert("QT_FONT_DPI", QString::number(twin.logicalDpiY()));
+    QProcessEnvironment env = Saver::environment(sway);
+    env.insert("QT_FONT_DPI", QString::number(twin.logicalDpiY()));
     Saver saver;
-    saver.start(sway, arguments, true, sameText);
+    saver.start(env, arguments);
     QVERIFY(saver.process.waitForStarted());
 
     QRect dialog;
