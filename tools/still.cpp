@@ -16,8 +16,8 @@ int main(int argc, char **argv)
     const QStringList size = arguments.value(2).split('x');
     const int width = size.value(0).toInt(&widthOk);
     const int height = size.value(1).toInt(&heightOk);
-    if (arguments.size() != 3 || !frameOk || number < 1 || size.size() != 2 || !widthOk
-        || !heightOk || width < 1 || height < 1) {
+    if (arguments.size() != 3 || !frameOk || number < 1 || size.size() != 2 || !widthOk || !heightOk
+        || width < 1 || height < 1) {
         std::fprintf(stderr, "usage: vantrel-still OUT.png FRAME WIDTHxHEIGHT\n");
         return 2;
     }

@@ -168,7 +168,8 @@ void tst_Install::manualPage_data()
     QTest::addColumn<QStringList>("terms");
     // Every mode and switch, as the page's source writes them.
     QTest::newRow("vantrel(6x)") << "share/man/man6/vantrel.6x.gz"
-                                 << ".TH VANTREL 6x \"2026\" \"Vantrel " VANTREL_VERSION "\" \"XScreenSaver\""
+                                 << ".TH VANTREL 6x \"2026\" \"Vantrel " VANTREL_VERSION
+                                    "\" \"XScreenSaver\""
                                  << QStringList{"/c",
                                                 "/s",
                                                 "/p",
@@ -192,8 +193,13 @@ void tst_Install::manualPage_data()
     QTest::newRow("vantrel-enable(1)")
         << "share/man/man1/vantrel-enable.1.gz"
         << ".TH VANTREL\\-ENABLE 1 \"2026\" \"Vantrel " VANTREL_VERSION "\" \"XScreenSaver\""
-        << QStringList{"\\-\\-remove", "\\-\\-help", "HOME", "~/.xscreensaver.bak",
-                       "GL: vantrel \\-\\-root", "xscreensaver\\-settings", ".SH EXIT STATUS"};
+        << QStringList{"\\-\\-remove",
+                       "\\-\\-help",
+                       "HOME",
+                       "~/.xscreensaver.bak",
+                       "GL: vantrel \\-\\-root",
+                       "xscreensaver\\-settings",
+                       ".SH EXIT STATUS"};
 }
 
 void tst_Install::manualPage()
