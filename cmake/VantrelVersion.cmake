@@ -1,6 +1,6 @@
 # The one version of Vantrel: the program's version block, the Debian package and the Windows
 # installers all take it from here. Both the main project and platform/windows include it.
-set(VANTREL_VERSION 0.0.0)
+set(VANTREL_VERSION 1.0.0)
 set(VANTREL_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 
 # `output`: the Windows resource script (icon, name, version block) for the project's version.

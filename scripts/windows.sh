@@ -6,6 +6,7 @@
 #   scripts/windows.sh msi [x86_64|i686]    the same, and print the installers Vantrel-<version>-<x64|x86>.msi
 #   scripts/windows.sh test                 both Qts if missing, then scripts/test.sh for the Windows programs
 #   scripts/windows.sh cached               with cached Qts only: build what they allow, print the test variables
+#   scripts/windows.sh cached-qt ARCH       the cached Qt's prefix for that architecture, or nothing
 #   scripts/windows.sh sources              add deb-src entries for the configured archives (no apt-get update)
 # Qt lands in ${VANTREL_QT_CACHE:-${XDG_CACHE_HOME:-~/.cache}/vantrel}/qt-<triple>, stamped with its
 # recipe (the Debian source version, the configure line, what is made) and rebuilt whenever that
@@ -178,6 +179,9 @@ case "${1:-}" in
             echo "$(test_variable "$arch")=$build"
         done
         ;;
+    cached-qt)
+        cached_qt "${2:?an architecture: x86_64 or i686}"
+        ;;
     test)
         install_packages run test
         build_qt x86_64 >/dev/null || exit 1
@@ -185,5 +189,5 @@ case "${1:-}" in
         # The test script builds the programs against the cached Qts and names them to the tests.
         exec "$root/scripts/test.sh" -R 'tst_mainwine|tst_programfile|tst_msi'
         ;;
-    *) sed -n '2,11s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    *) sed -n '2,12s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
 esac

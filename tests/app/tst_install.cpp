@@ -20,6 +20,7 @@ private slots:
     void holdsExactlyTheExpectedFiles();
     void programAndLink();
     void xscreensaverConfig();
+    void manualPage_data();
     void manualPage();
     void desktopEntry();
     void mateScreenSaverEntry();
@@ -58,7 +59,7 @@ QStringList tst_Install::expectedFiles()
         "share/applications/vantrel.desktop",
         "share/doc/vantrel/changelog.gz",
         "share/doc/vantrel/copyright",
-        "share/man/man6/vantrel-enable.6x.gz",
+        "share/man/man1/vantrel-enable.1.gz",
         "share/man/man6/vantrel.6x.gz",
         "share/xscreensaver/config/vantrel.xml",
     };
@@ -160,35 +161,58 @@ void tst_Install::xscreensaverConfig()
     QVERIFY2(description.contains("sea") && description.contains("sunset"), qPrintable(description));
 }
 
+void tst_Install::manualPage_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("header"); // the first line: name, section and version
+    QTest::addColumn<QStringList>("terms");
+    // Every mode and switch, as the page's source writes them.
+    QTest::newRow("vantrel(6x)") << "share/man/man6/vantrel.6x.gz"
+                                 << ".TH VANTREL 6x \"2026\" \"Vantrel " VANTREL_VERSION
+                                    "\" \"XScreenSaver\""
+                                 << QStringList{"/c",
+                                                "/s",
+                                                "/p",
+                                                "\\-root",
+                                                "\\-\\-root",
+                                                "\\-window\\-id",
+                                                "\\-\\-window\\-id",
+                                                "XSCREENSAVER_WINDOW",
+                                                "SIGTERM",
+                                                "GL: vantrel \\-\\-root",
+                                                "\\-\\-delay",
+                                                "\\-\\-fps",
+                                                "\\-\\-no\\-fps",
+                                                "\\-\\-visual",
+                                                "\\-\\-install",
+                                                "\\-\\-mono",
+                                                "\\-\\-help",
+                                                "\\-\\-version",
+                                                "vantrel\\-enable",
+                                                "\\-\\-remove"};
+    QTest::newRow("vantrel-enable(1)")
+        << "share/man/man1/vantrel-enable.1.gz"
+        << ".TH VANTREL\\-ENABLE 1 \"2026\" \"Vantrel " VANTREL_VERSION "\" \"XScreenSaver\""
+        << QStringList{"\\-\\-remove",
+                       "\\-\\-help",
+                       "HOME",
+                       "~/.xscreensaver.bak",
+                       "GL: vantrel \\-\\-root",
+                       "xscreensaver\\-settings",
+                       ".SH EXIT STATUS"};
+}
+
 void tst_Install::manualPage()
 {
+    QFETCH(QString, file);
+    QFETCH(QString, header);
+    QFETCH(QStringList, terms);
     int exitCode = -1;
-    const QString page = run("gzip", {"-dc", prefix.filePath("share/man/man6/vantrel.6x.gz")},
-                             &exitCode);
+    const QString page = run("gzip", {"-dc", prefix.filePath(file)}, &exitCode);
     QCOMPARE(exitCode, 0);
-    QVERIFY(page.startsWith(".TH VANTREL 6x"));
-    // Every mode and switch, as the page's source writes them.
-    for (const char *term : {"/c",
-                             "/s",
-                             "/p",
-                             "\\-root",
-                             "\\-\\-root",
-                             "\\-window\\-id",
-                             "\\-\\-window\\-id",
-                             "XSCREENSAVER_WINDOW",
-                             "SIGTERM",
-                             "GL: vantrel \\-\\-root",
-                             "\\-\\-delay",
-                             "\\-\\-fps",
-                             "\\-\\-no\\-fps",
-                             "\\-\\-visual",
-                             "\\-\\-install",
-                             "\\-\\-mono",
-                             "\\-\\-help",
-                             "\\-\\-version",
-                             "vantrel\\-enable",
-                             "\\-\\-remove"})
-        QVERIFY2(page.contains(QLatin1String(term)), term);
+    QCOMPARE(page.section('\n', 0, 0), header);
+    for (const QString &term : terms)
+        QVERIFY2(page.contains(term), qPrintable(term));
 }
 
 void tst_Install::desktopEntry()
