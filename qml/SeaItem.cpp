@@ -70,11 +70,18 @@ bool SeaItem::drawsWithGl() const
 
 QSGNode *SeaItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
 {
-    if (drawsWithGl())
+    const QSize pixels = (size() * window()->effectiveDevicePixelRatio()).toSize();
+    if (drawsWithGl()) {
+        // The scene graph synchronises the item for any change, and every synchronisation
+        // would draw a frame: a paused sea draws only when its size asks for a new framebuffer.
+        if (node && !frameWanted && pixels == framedPixels)
+            return node;
+        frameWanted = false;
+        framedPixels = pixels;
         return QQuickFramebufferObject::updatePaintNode(node, data);
+    }
 
     // No GL to draw with: the still picture, painted again only when the size changes.
-    const QSize pixels = (size() * window()->effectiveDevicePixelRatio()).toSize();
     if (pixels.isEmpty()) {
         delete node;
         return nullptr;
@@ -116,6 +123,8 @@ void SeaItem::schedule()
 void SeaItem::tick()
 {
     // A covered or minimised window is not exposed: nothing of a frame would be seen.
-    if (shownIn && shownIn->isExposed() && drawsWithGl())
+    if (shownIn && shownIn->isExposed() && drawsWithGl()) {
+        frameWanted = true;
         update();
+    }
 }

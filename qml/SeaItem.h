@@ -50,6 +50,10 @@ private:
     QTimer *frameTimer;
     bool running = true;
     QQuickWindow *shownIn = nullptr;
+    // Set by the timer's tick, taken by the next synchronisation: only then, or for a new
+    // size, does the framebuffer get a frame.
+    bool frameWanted = false;
+    QSize framedPixels;
     std::shared_ptr<std::atomic<qint64>> painted;
 };
 
