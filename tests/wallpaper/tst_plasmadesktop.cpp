@@ -71,11 +71,20 @@ void tst_PlasmaDesktop::pausesUnderACoveringWindow()
     QVERIFY(x.startWindowManager());
     PlasmaSession session;
     QVERIFY(session.start());
+    // The shell gives up at once without the activity manager, which it does not wait for.
+    ChildProgram activities(KACTIVITYMANAGERD);
+    session.start(activities, {}, x.name);
+    QVERIFY(activities.process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !session.call("org.kde.ActivityManager", "/ActivityManager", "org.freedesktop.DBus.Peer.Ping")
+             .isNull(),
+        120000);
     ChildProgram shell("plasmashell");
     shell.keepErrors();
     QProcessEnvironment notes;
     notes.insert("QT_LOGGING_RULES", "vantrel.wallpaper.debug=true");
     session.start(shell, {"--no-respawn"}, x.name, notes);
+    QVERIFY(shell.process.waitForStarted());
 
     // Once the shell is on the bus: the sea on every desktop, and no panel over it.
     const QDeadlineTimer deadline(120000);
@@ -96,8 +105,9 @@ void tst_PlasmaDesktop::pausesUnderACoveringWindow()
         (problem = ScenePicture::seaBands(ScenePicture::grabDisplay(x.name))).isEmpty(),
         qPrintable(problem + '\n' + shell.errors()), 120000);
 
-    // A window that covers the screen pauses the sea; it goes on from the same frame once the
-    // window is gone, so not one frame was drawn under it.
+    // A window that covers the screen pauses the sea; it goes on once the window is gone, from
+    // the frame it had reached or the next: the desktop's window is drawn again when the cover
+    // goes, before the shell has seen that it went.
     ChildProgram cover("xev");
     cover.start({"-name", "vantrel-cover", "-geometry", "320x200+40+40"}, QProcessEnvironment(), x.name);
     QVERIFY(cover.process.waitForStarted());
@@ -107,7 +117,9 @@ void tst_PlasmaDesktop::pausesUnderACoveringWindow()
     QVERIFY2(paused > 0, shell.errors().constData());
     cover.process.kill();
     QVERIFY(cover.process.waitForFinished());
-    QCOMPARE(waitForNote(shell, "running from frame"), paused);
+    const qint64 resumed = waitForNote(shell, "running from frame");
+    QVERIFY2(resumed == paused || resumed == paused + 1,
+             qPrintable(QString("paused at %1, running again from %2").arg(paused).arg(resumed)));
     // And draws again.
     const QImage before = ScenePicture::grabDisplay(x.name);
     QTRY_VERIFY_WITH_TIMEOUT(ScenePicture::grabDisplay(x.name) != before, 30000);
