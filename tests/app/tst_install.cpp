@@ -87,7 +87,11 @@ void tst_Install::initTestCase()
 {
     QVERIFY(prefix.isValid());
     int exitCode = -1;
-    run(CMAKE_COMMAND, {"--install", VANTREL_BINARY_DIR, "--prefix", prefix.path()}, &exitCode);
+    // The package vantrel's part: what has no component of its own (the Plasma wallpaper and
+    // the QML module go into vantrel-plasma).
+    run(CMAKE_COMMAND,
+        {"--install", VANTREL_BINARY_DIR, "--prefix", prefix.path(), "--component", "Unspecified"},
+        &exitCode);
     QCOMPARE(exitCode, 0);
 }
 

@@ -1,7 +1,9 @@
 #include "PlasmaSession.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <csignal>
 
 bool PlasmaSession::start()
 {
@@ -24,6 +26,22 @@ bool PlasmaSession::start()
     bus.start({"--session", "--nofork", "--print-address=1"}, environment());
     busAddress = bus.readLine(60000);
     return !busAddress.isEmpty();
+}
+
+PlasmaSession::~PlasmaSession()
+{
+    if (!dir.isValid())
+        return;
+    // Its processes are those whose environment names its runtime directory.
+    const QByteArray mark = "XDG_RUNTIME_DIR=" + QFile::encodeName(pathOf("runtime"));
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile environ("/proc/" + entry + "/environ");
+        if (number && pid != QCoreApplication::applicationPid() && environ.open(QIODevice::ReadOnly)
+            && environ.readAll().split('\0').contains(mark))
+            ::kill(pid_t(pid), SIGTERM);
+    }
 }
 
 bool PlasmaSession::installed()

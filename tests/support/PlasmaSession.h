@@ -15,6 +15,9 @@
 class PlasmaSession
 {
 public:
+    // Ends every process left in the session, e.g. those the bus started on demand.
+    ~PlasmaSession();
+
     // Starts the session's bus; false when it did not come up.
     bool start();
     // `path` below the home directory.
