@@ -56,7 +56,8 @@ start_display() {
     if [ "${server[0]}" = Xvfb ]; then server+=(-screen 0 "${size}x24"); else server+=(-screen "$size"); fi
     fifo=$(mktemp -u "${TMPDIR:-/tmp}/vantrel-display.XXXXXX")
     mkfifo "$fifo"
-    "${server[@]}" -displayfd 3 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    # -noreset: a server whose last client leaves would reset and drop a client still connecting.
+    "${server[@]}" -displayfd 3 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
     display_pid=$!
     stop_at_exit "$display_pid"
     # A server that fails closes the pipe without a number; a hung one meets the ceiling.
