@@ -38,7 +38,6 @@ private:
     QScopedPointer<SceneRenderer> scene;
 
     friend class tst_QtVantrel;
-    friend class tst_ModuleWindow;
 };
 
 #endif // QTVANTREL_H
