@@ -9,7 +9,7 @@ Qt1::Qt1(QWidget *parent)
     : QtVantrel(parent)
     , moveCount(0)
 {
-    setCursor(Platform::hiddenPointer());
+    setCursor(QCursor(Qt::BlankCursor));
     setMouseTracking(true);
     Platform::setScreenSaverRunning(true);
 }

@@ -47,16 +47,4 @@ bool Platform::quitOnTerminationSignals()
     return false;
 }
 
-QCursor Platform::hiddenPointer()
-{
-    return QCursor(Qt::BlankCursor);
-}
-
-bool Platform::canActivateWindows()
-{
-    return true;
-}
-
-void Platform::useSessionWindowSystem() { }
-
 void Platform::useHandlesWindowSystem() { }

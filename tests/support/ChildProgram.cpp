@@ -30,13 +30,12 @@ void ChildProgram::start(const QStringList &arguments, const QProcessEnvironment
     process.start();
 }
 
-void ChildProgram::keepErrors(bool passOn)
+void ChildProgram::keepErrors()
 {
-    QObject::connect(&process, &QProcess::readyReadStandardError, [this, passOn]() {
+    QObject::connect(&process, &QProcess::readyReadStandardError, [this]() {
         const QByteArray chunk = process.readAllStandardError();
         kept += chunk;
-        if (passOn)
-            std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stderr);
+        std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stderr);
     });
 }
 
