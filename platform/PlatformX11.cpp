@@ -1,6 +1,7 @@
 #include "Platform.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QSharedPointer>
 #include <QSize>
@@ -298,4 +299,8 @@ void Platform::useHandlesWindowSystem()
     // now and then).
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "xcb_egl");
+    // The host window is another program's and goes when it likes: a frame that was on its
+    // way then meets a drawable that is gone, and the server's error for it is no fault of
+    // ours. Such errors stay unsaid here (QT_LOGGING_RULES can still bring them back).
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.xcb.warning=false"));
 }
