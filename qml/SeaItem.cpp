@@ -1,5 +1,6 @@
 #include "SeaItem.h"
 
+#include "SceneRenderer.h"
 #include "SeaItemRenderer.h"
 #include "StillScene.h"
 
@@ -59,6 +60,8 @@ qint64 SeaItem::frames() const
 
 QQuickFramebufferObject::Renderer *SeaItem::createRenderer() const
 {
+    // Every item gets waves of the time it first draws.
+    SceneRenderer::seedWaves();
     return new SeaItemRenderer(painted);
 }
 

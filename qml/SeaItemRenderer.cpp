@@ -7,20 +7,9 @@
 #include <QOpenGLFramebufferObjectFormat>
 #include <qopengl.h>
 
-namespace {
-
-// Seeds first, so that every item gets waves of its own time.
-QObject *seeded()
-{
-    SceneRenderer::seedWaves();
-    // The sea's worker pool lives with each frame; on this thread it needs no parent.
-    return nullptr;
-}
-
-} // namespace
-
 SeaItemRenderer::SeaItemRenderer(std::shared_ptr<std::atomic<qint64>> painted)
-    : scene(seeded())
+    // The sea's worker pool lives with each frame; on this thread it needs no parent.
+    : scene(nullptr)
     , painted(std::move(painted))
 {
 }

@@ -15,7 +15,8 @@ class QOpenGLContext;
 class SeaItemRenderer : public QQuickFramebufferObject::Renderer
 {
 public:
-    // Counts each frame drawn into `painted`, which the item reads.
+    // Counts each frame drawn into `painted`, which the item reads. The caller seeds the
+    // generator first (SceneRenderer::seedWaves()), as the sea's waves come from it.
     explicit SeaItemRenderer(std::shared_ptr<std::atomic<qint64>> painted);
     ~SeaItemRenderer() override;
 
