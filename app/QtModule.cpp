@@ -5,6 +5,7 @@
 #include "SceneRenderer.h"
 
 #include <QCoreApplication>
+#include <QSurfaceFormat>
 #include <QTimer>
 
 QtModule::QtModule(const HWND &hostWindow, const SaverMode::ModuleOptions &options)
@@ -21,6 +22,11 @@ QtModule::QtModule(const HWND &hostWindow, const SaverMode::ModuleOptions &optio
     frameTimer->setInterval(int((qint64(options.delay) + 500) / 1000));
     connect(frameTimer, &QTimer::timeout, this, [this] { update(); });
     frameTimer->start();
+    // The depth buffer a widget's framebuffer has: the sea hides its own far slopes by depth.
+    QSurfaceFormat surface = format();
+    surface.setDepthBufferSize(24);
+    surface.setStencilBufferSize(8);
+    setFormat(surface);
     // Over the root window no window manager may frame or move the view.
     setFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
 
