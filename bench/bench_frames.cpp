@@ -1,8 +1,9 @@
 // Frames of the scene view under the real toolkit and GL, beside an empty GL widget of the
-// same size (the floor set by the toolkit and the rasteriser) and, where Qt Quick is built,
-// the QML item Sea in a Quick window. Prints, per size: frames per second when painting back
+// same size (the floor set by the toolkit and the rasteriser), the module's GL window inside
+// a host window and, where Qt Quick is built, the QML item Sea in a Quick window. Prints, per size: frames per second when painting back
 // to back, the process's CPU milliseconds per frame (all threads: ours, the sea's workers,
 // the scene graph's and the rasteriser's), and the rate the 25 ms timer alone reaches.
+#include "QtModule.h"
 #include "QtVantrel.h"
 
 #include <QApplication>
@@ -85,6 +86,22 @@ Rate fullRate(QOpenGLWidget &view, int frames)
     return fullRate(&view, &QOpenGLWidget::frameSwapped, &view, frames);
 }
 
+// The module's window in a host of the size, as XScreenSaver gives it one.
+Rate moduleRate(const QSize &size, int frames)
+{
+    QWidget host;
+    host.setWindowFlags(Qt::FramelessWindowHint);
+    host.setGeometry(QRect(QPoint(0, 0), size));
+    host.show();
+    if (!QTest::qWaitForWindowExposed(&host))
+        std::fprintf(stderr, "host not exposed\n");
+    QtModule module(HWND(host.winId()));
+    module.show();
+    if (!QTest::qWaitForWindowExposed(&module))
+        std::fprintf(stderr, "module window not exposed\n");
+    return fullRate(&module, &QOpenGLWindow::frameSwapped, &module, frames);
+}
+
 #ifdef VANTREL_BENCH_ITEM
 // The item Sea filling a frameless Quick window; its own timer stopped, so that only the
 // benchmark asks for frames.
@@ -129,10 +146,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int frames = argc > 1 ? atoi(argv[1]) : 200;
     std::printf("Qt %s, %s\n", qVersion(), QGuiApplication::platformName().toUtf8().constData());
-    std::printf("%-10s %12s %14s %12s %14s %12s %14s %12s %14s\n", "size", "view fps", "view cpu ms",
-                "empty fps", "empty cpu ms", "timer fps", "timer cpu ms", "item fps", "item cpu ms");
+    std::printf("%-10s %12s %14s %12s %14s %12s %14s %12s %14s %12s %14s %8s\n", "size", "view fps",
+                "view cpu ms", "empty fps", "empty cpu ms", "timer fps", "timer cpu ms", "item fps",
+                "item cpu ms", "module fps", "module cpu ms", "module/view");
     for (const QSize size : {QSize(64, 64), QSize(288, 192), QSize(1280, 720), QSize(1920, 1080)}) {
         Rate view, timed, empty, item{0.0, 0.0};
+        const Rate module = moduleRate(size, frames);
         {
             QtVantrel v;
             place(v, size);
@@ -147,10 +166,11 @@ int main(int argc, char **argv)
 #ifdef VANTREL_BENCH_ITEM
         item = itemRate(size, frames);
 #endif
-        std::printf("%-10s %12.1f %14.2f %12.1f %14.2f %12.1f %14.2f %12.1f %14.2f\n",
+        std::printf("%-10s %12.1f %14.2f %12.1f %14.2f %12.1f %14.2f %12.1f %14.2f %12.1f %14.2f %8.2f\n",
                     qPrintable(QString("%1x%2").arg(size.width()).arg(size.height())), view.fps,
                     view.cpuMsPerFrame, empty.fps, empty.cpuMsPerFrame, timed.fps, timed.cpuMsPerFrame,
-                    item.fps, item.cpuMsPerFrame);
+                    item.fps, item.cpuMsPerFrame, module.fps, module.cpuMsPerFrame,
+                    module.cpuMsPerFrame / view.cpuMsPerFrame);
         std::fflush(stdout);
     }
     return 0;

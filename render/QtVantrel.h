@@ -38,6 +38,7 @@ private:
     QScopedPointer<SceneRenderer> scene;
 
     friend class tst_QtVantrel;
+    friend class tst_ModuleWindow;
 };
 
 #endif // QTVANTREL_H
