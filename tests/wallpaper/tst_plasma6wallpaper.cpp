@@ -1,0 +1,268 @@
+#include "ScenePicture.h"
+#include "SeaWindow.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlPropertyMap>
+#include <QQuickItem>
+#include <QStandardItemModel>
+#include <QtTest>
+
+// Plasma 6 does not run on Debian 12, so the wallpaper's Plasma 6 variant meets the types it
+// names from Plasma in stand-ins of the test's own, with the names, kinds (object or singleton)
+// and properties Plasma 6 gives them; what they do is the test's to decide.
+
+// The root item Plasma 6 wants, with the settings from contents/config/main.xml.
+class WallpaperItem : public QQuickItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QQmlPropertyMap *configuration READ configuration CONSTANT)
+
+public:
+    WallpaperItem() { settings.insert(QStringLiteral("FrameRate"), 40); }
+    QQmlPropertyMap *configuration() { return &settings; }
+
+    QQmlPropertyMap settings;
+};
+
+// KF6's KWindowSystem: a singleton, no longer an object to make.
+class WindowSystem : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool showingDesktop MEMBER showingDesktop NOTIFY showingDesktopChanged)
+
+public:
+    bool showingDesktop = false;
+
+signals:
+    void showingDesktopChanged();
+};
+
+class VirtualDesktopInfo : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariant currentDesktop READ currentDesktop CONSTANT)
+
+public:
+    QVariant currentDesktop() const { return QStringLiteral("desktop-2"); }
+};
+
+class ActivityInfo : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString currentActivity READ currentActivity CONSTANT)
+
+public:
+    QString currentActivity() const { return QStringLiteral("activity-3"); }
+};
+
+// The task manager's windows, one row each, with the roles the wallpaper reads.
+class TasksModel : public QStandardItemModel
+{
+    Q_OBJECT
+    Q_PROPERTY(GroupMode groupMode MEMBER groupMode)
+    Q_PROPERTY(QString activity MEMBER activity)
+    Q_PROPERTY(QVariant virtualDesktop MEMBER virtualDesktop)
+    Q_PROPERTY(bool filterByActivity MEMBER filterByActivity)
+    Q_PROPERTY(bool filterByVirtualDesktop MEMBER filterByVirtualDesktop)
+
+public:
+    enum GroupMode { GroupDisabled, GroupApplications };
+    Q_ENUM(GroupMode)
+    enum Role { Geometry = Qt::UserRole + 1, IsWindow, IsMinimized, IsMaximized, IsFullScreen };
+
+    TasksModel()
+    {
+        setItemRoleNames({{Geometry, "Geometry"},
+                          {IsWindow, "IsWindow"},
+                          {IsMinimized, "IsMinimized"},
+                          {IsMaximized, "IsMaximized"},
+                          {IsFullScreen, "IsFullScreen"}});
+    }
+
+    GroupMode groupMode = GroupApplications;
+    QString activity;
+    QVariant virtualDesktop;
+    bool filterByActivity = false;
+    bool filterByVirtualDesktop = false;
+};
+
+namespace {
+
+const QString packageDir = QStringLiteral(VANTREL_WALLPAPER_PACKAGE_DIR);
+
+// The desktop's screen in the window tests: 1280x720 at the origin.
+const QRect screen(0, 0, 1280, 720);
+
+// A window's row in the task manager.
+struct Window
+{
+    QRect geometry;
+    bool isWindow = true;
+    bool minimized = false;
+    bool maximized = false;
+    bool fullScreen = false;
+};
+
+QStandardItem *rowOf(const Window &w)
+{
+    auto *row = new QStandardItem;
+    row->setData(w.geometry, TasksModel::Geometry);
+    row->setData(w.isWindow, TasksModel::IsWindow);
+    row->setData(w.minimized, TasksModel::IsMinimized);
+    row->setData(w.maximized, TasksModel::IsMaximized);
+    row->setData(w.fullScreen, TasksModel::IsFullScreen);
+    return row;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Window)
+
+class tst_Plasma6Wallpaper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void metadata();
+    void drawsTheSea();
+    void frameRateFromSettings_data();
+    void frameRateFromSettings();
+    void pausesUnderCoveringWindows_data();
+    void pausesUnderCoveringWindows();
+
+private:
+    WindowSystem windowSystem;
+};
+
+void tst_Plasma6Wallpaper::initTestCase()
+{
+    qmlRegisterType<WallpaperItem>("org.kde.plasma.plasmoid", 2, 0, "WallpaperItem");
+    qmlRegisterSingletonInstance("org.kde.kwindowsystem", 1, 0, "KWindowSystem", &windowSystem);
+    qmlRegisterType<TasksModel>("org.kde.taskmanager", 0, 1, "TasksModel");
+    qmlRegisterType<VirtualDesktopInfo>("org.kde.taskmanager", 0, 1, "VirtualDesktopInfo");
+    qmlRegisterType<ActivityInfo>("org.kde.taskmanager", 0, 1, "ActivityInfo");
+}
+
+void tst_Plasma6Wallpaper::metadata()
+{
+    QFile file(packageDir + QStringLiteral("/metadata.json"));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(json.value("KPackageStructure").toString(), QStringLiteral("Plasma/Wallpaper"));
+    QCOMPARE(json.value("X-Plasma-API-Minimum-Version").toString(), QStringLiteral("6.0"));
+    const QJsonObject plugin = json.value("KPlugin").toObject();
+    QCOMPARE(plugin.value("Id").toString(), QStringLiteral("vantrel"));
+    QCOMPARE(plugin.value("Version").toString(), QStringLiteral(VANTREL_VERSION));
+}
+
+void tst_Plasma6Wallpaper::drawsTheSea()
+{
+    SeaWindow w("import QtQuick\nLoader { source: \""
+                + QUrl::fromLocalFile(packageDir + "/contents/ui/main.qml").toEncoded() + "\" }");
+    QVERIFY2(w.root, qPrintable(w.status));
+    const auto *loader = w.root.data();
+    QVERIFY2(qobject_cast<WallpaperItem *>(loader->property("item").value<QObject *>()),
+             "the wallpaper's root is no WallpaperItem");
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QVERIFY(w.waitForFrames("sea", 3));
+    const QString bands = ScenePicture::seaBands(w.grab());
+    QVERIFY2(bands.isEmpty(), qPrintable(bands));
+}
+
+void tst_Plasma6Wallpaper::frameRateFromSettings_data()
+{
+    QTest::addColumn<QVariant>("frameRate");
+    QTest::addColumn<int>("frameInterval");
+    QTest::newRow("10 a second") << QVariant(10) << 100;
+    QTest::newRow("1 a second") << QVariant(1) << 1000;
+    QTest::newRow("40 a second") << QVariant(40) << 25;
+    QTest::newRow("above 40") << QVariant(400) << 25;
+    QTest::newRow("none") << QVariant() << 25;
+}
+
+void tst_Plasma6Wallpaper::frameRateFromSettings()
+{
+    QFETCH(QVariant, frameRate);
+    QFETCH(int, frameInterval);
+    SeaWindow w("import QtQuick\nLoader { source: \""
+                + QUrl::fromLocalFile(packageDir + "/contents/ui/main.qml").toEncoded() + "\" }");
+    QVERIFY2(w.root, qPrintable(w.status));
+    auto *wallpaper = qobject_cast<WallpaperItem *>(w.root->property("item").value<QObject *>());
+    QVERIFY(wallpaper);
+    // A setting another than the test's: the change, not the start, is what is checked.
+    wallpaper->settings.insert(QStringLiteral("FrameRate"), 20);
+    QTRY_COMPARE(w.number("sea", "frameInterval"), 50);
+    wallpaper->settings.insert(QStringLiteral("FrameRate"), frameRate);
+    QTRY_COMPARE(w.number("sea", "frameInterval"), frameInterval);
+    QCOMPARE(w.item("sea")->property("running").toBool(), true);
+}
+
+void tst_Plasma6Wallpaper::pausesUnderCoveringWindows_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<bool>("showingDesktop");
+    // Whether the window counts as one that covers the screen, and whether the sea pauses.
+    QTest::addColumn<bool>("counts");
+    QTest::addColumn<bool>("covered");
+    const QRect over(0, 0, 1280, 690);
+    const QRect besides(1280, 0, 1280, 720);
+    QTest::newRow("maximised") << Window{over, true, false, true, false} << false << true << true;
+    QTest::newRow("full screen") << Window{screen, true, false, false, true} << false << true << true;
+    QTest::newRow("maximised, minimised")
+        << Window{over, true, true, true, false} << false << false << false;
+    QTest::newRow("maximised, on the other screen")
+        << Window{besides, true, false, true, false} << false << false << false;
+    QTest::newRow("ordinary window") << Window{QRect(100, 100, 400, 300)} << false << false << false;
+    QTest::newRow("a launcher, not a window")
+        << Window{over, false, false, true, false} << false << false << false;
+    QTest::newRow("maximised, desktop shown")
+        << Window{over, true, false, true, false} << true << true << false;
+}
+
+void tst_Plasma6Wallpaper::pausesUnderCoveringWindows()
+{
+    QFETCH(Window, window);
+    QFETCH(bool, showingDesktop);
+    QFETCH(bool, counts);
+    QFETCH(bool, covered);
+    windowSystem.showingDesktop = showingDesktop;
+    emit windowSystem.showingDesktopChanged();
+
+    QQmlEngine engine;
+    QQmlComponent component(
+        &engine, QUrl::fromLocalFile(packageDir + QStringLiteral("/contents/ui/CoveringWindows.qml")));
+    QScopedPointer<QObject> watcher(component.create());
+    QVERIFY2(watcher, qPrintable(component.errorString()));
+    watcher->setProperty("screenRect", QRectF(screen));
+    auto *tasks = watcher->findChild<TasksModel *>();
+    QVERIFY(tasks);
+    // Only this desktop's and this activity's windows, one row each.
+    QCOMPARE(tasks->groupMode, TasksModel::GroupDisabled);
+    QCOMPARE(tasks->activity, QStringLiteral("activity-3"));
+    QCOMPARE(tasks->virtualDesktop, QVariant(QStringLiteral("desktop-2")));
+    QVERIFY(tasks->filterByActivity);
+    QVERIFY(tasks->filterByVirtualDesktop);
+
+    // The count comes later than the rows: a full-screen window that comes and goes after the
+    // one under test tells when it has been made.
+    const int own = counts ? 1 : 0;
+    tasks->appendRow(rowOf(window));
+    tasks->appendRow(rowOf(Window{screen, true, false, false, true}));
+    QTRY_COMPARE(watcher->property("coveringWindows").toInt(), own + 1);
+    QCOMPARE(watcher->property("covered").toBool(), !showingDesktop);
+    tasks->removeRow(1);
+    QTRY_COMPARE(watcher->property("coveringWindows").toInt(), own);
+    QCOMPARE(watcher->property("covered").toBool(), covered);
+    // The window goes: the sea goes on.
+    tasks->removeRow(0);
+    QTRY_COMPARE(watcher->property("coveringWindows").toInt(), 0);
+    QCOMPARE(watcher->property("covered").toBool(), false);
+}
+
+QTEST_MAIN(tst_Plasma6Wallpaper)
+#include "tst_plasma6wallpaper.moc"
