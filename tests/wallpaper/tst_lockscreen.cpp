@@ -90,6 +90,14 @@ void tst_LockScreen::seaUnderTheClock()
                && ScenePicture::seaBands(screen).isEmpty();
     };
     QTRY_VERIFY_WITH_TIMEOUT(clockShown(), 30000);
+    // For a look by eye: VANTREL_TEST_PICTURES names a folder for the screen as the test saw it.
+    const QString pictures = qEnvironmentVariable("VANTREL_TEST_PICTURES");
+    if (!pictures.isEmpty()) {
+        const QString file = QString("%1/lockscreen-%2.png")
+                                 .arg(pictures, backend.isEmpty() ? QString("opengl") : backend);
+        QVERIFY2(ScenePicture::grabDisplay(x.name).save(file), qPrintable(file));
+        qInfo("the lock screen: %s", qPrintable(file));
+    }
     // Still there, drawing, after all that.
     QVERIFY2(greeter.process.state() == QProcess::Running, greeter.errors().constData());
     QVERIFY2(unlock(greeter), greeter.errors().constData());
