@@ -1,0 +1,53 @@
+#include "WaylandProtocolLog.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QRegularExpression message(const QString &interface, const QString &name, bool request)
+{
+    return QRegularExpression(QString("^\\[[0-9.]+\\] %1%2@\\d+\\.%3\\((.*)\\)$")
+                                  .arg(request ? QStringLiteral(" -> ") : QString(),
+                                       QRegularExpression::escape(interface),
+                                       QRegularExpression::escape(name)),
+                              QRegularExpression::MultilineOption);
+}
+
+} // namespace
+
+QProcessEnvironment WaylandProtocolLog::environment()
+{
+    QProcessEnvironment env;
+    env.insert("WAYLAND_DEBUG", "client");
+    return env;
+}
+
+int WaylandProtocolLog::events(const QByteArray &log, const QString &interface, const QString &event)
+{
+    int n = 0;
+    for (auto it = message(interface, event, false).globalMatch(QString::fromUtf8(log)); it.hasNext();
+         it.next())
+        ++n;
+    return n;
+}
+
+QStringList WaylandProtocolLog::requests(const QByteArray &log, const QString &interface,
+                                         const QString &request)
+{
+    QStringList arguments;
+    for (auto it = message(interface, request, true).globalMatch(QString::fromUtf8(log)); it.hasNext();)
+        arguments << it.next().captured(1);
+    return arguments;
+}
+
+QStringList WaylandProtocolLog::otherLines(const QByteArray &log)
+{
+    // Up to the last line break: a line still being written is not whole yet.
+    const QByteArray whole = log.left(log.lastIndexOf('\n') + 1);
+    static const QRegularExpression logLine("^\\[[0-9.]+\\] ");
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(whole).split('\n', Qt::SkipEmptyParts))
+        if (!logLine.match(line).hasMatch())
+            lines << line;
+    return lines;
+}
