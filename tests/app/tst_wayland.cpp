@@ -33,7 +33,7 @@ private slots:
 
 namespace {
 
-enum Ending { Click, Key, Movement, Escape, Return };
+enum Ending { Click, Key, Movement, Escape, Return, About };
 
 // The real program on the session's compositor, its protocol log and its own messages kept
 // apart from this test's output.
@@ -114,6 +114,35 @@ int greyPixels(const QImage &picture, const QPoint &at)
     return n;
 }
 
+// `text` typed on a new keyboard once the program has it: once its seat has made a keyboard
+// of its own for the new device and that keyboard has entered a window of the program.
+bool typeWhenSeen(const SwaySession &sway, const Saver &saver, const QByteArray &text)
+{
+    const QString before = WaylandProtocolLog::newest(saver.errors(), "wl_keyboard");
+    WaylandKeyboard keyboard;
+    if (!keyboard.start(sway))
+        return false;
+    const QDeadlineTimer deadline(60000);
+    for (;;) {
+        const QString now = WaylandProtocolLog::newest(saver.errors(), "wl_keyboard");
+        if (now != before && WaylandProtocolLog::events(saver.errors(), now, "enter") > 0)
+            return keyboard.type(text);
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+}
+
+// The titles of the process's windows, sorted.
+QStringList windowTitles(const SwaySession &sway, qint64 pid)
+{
+    QStringList titles;
+    for (const QJsonObject &window : sway.windowsOf(pid))
+        titles << window.value("name").toString();
+    titles.sort();
+    return titles;
+}
+
 // The content of the process's only window when that is the settings dialog, else null.
 QRect settingsWindow(const SwaySession &sway, qint64 pid)
 {
@@ -168,13 +197,9 @@ void tst_Wayland::fullScreen()
     }
     QCOMPARE(saver.process.state(), QProcess::Running);
 
-    WaylandKeyboard keyboard;
     WaylandPointer pointer;
     if (ending == Key) {
-        QVERIFY(keyboard.start(sway));
-        // The keyboard has reached the program's focused window: a key now is seen.
-        QTRY_VERIFY_WITH_TIMEOUT(saver.events("wl_keyboard", "enter") > 0, ceiling);
-        QVERIFY(keyboard.type(" "));
+        QVERIFY(typeWhenSeen(sway, saver, " "));
     } else {
         QVERIFY(pointer.start(sway));
         // Sway puts the new pointer over a window of the program at once.
@@ -267,6 +292,7 @@ void tst_Wayland::settingsDialog_data()
     QTest::newRow("nothing, OK clicked") << QStringList() << int(Click);
     QTest::newRow("/c, Return") << QStringList{"/c"} << int(Return);
     QTest::newRow("/c, Escape") << QStringList{"/c"} << int(Escape);
+    QTest::newRow("/c, About... clicked, Escape twice") << QStringList{"/c"} << int(About);
 }
 
 void tst_Wayland::settingsDialog()
@@ -284,6 +310,12 @@ void tst_Wayland::settingsDialog()
     const QRect preview(view->mapTo(&twin, QPoint(0, 0)), view->size());
     QPushButton *ok = twin.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
     const QPoint okCentre = ok->mapTo(&twin, ok->rect().center());
+    QPushButton *about = nullptr;
+    for (QPushButton *button : twin.findChildren<QPushButton *>())
+        if (button->text() == QLatin1String("About..."))
+            about = button;
+    QVERIFY(about);
+    const QPoint aboutCentre = about->mapTo(&twin, about->rect().center());
     const QSize size = twin.size();
     twin.hide();
     // Laid out alike: text as large as here (the compositor's outputs have no size in
@@ -307,22 +339,36 @@ void tst_Wayland::settingsDialog()
         qPrintable(wrong), ceiling);
     QCOMPARE(saver.process.state(), QProcess::Running);
 
-    WaylandKeyboard keyboard;
     WaylandPointer pointer;
-    if (ending == Click) {
+    if (ending == Click || ending == About) {
         QVERIFY(pointer.start(sway));
-        QVERIFY(pointer.moveTo(dialog.topLeft() + okCentre));
+        QVERIFY(pointer.moveTo(dialog.topLeft() + (ending == Click ? okCentre : aboutCentre)));
         QTRY_VERIFY_WITH_TIMEOUT(saver.events("wl_pointer", "enter") > 0, ceiling);
         QVERIFY(pointer.click());
-    } else {
-        QVERIFY(keyboard.start(sway));
-        QTRY_VERIFY_WITH_TIMEOUT(saver.events("wl_keyboard", "enter") > 0, ceiling);
-        QVERIFY(keyboard.type(ending == Escape ? "\x1b" : "\n"));
     }
+    const qint64 pid = saver.process.processId();
+    if (ending == About) {
+        // The About box comes over the dialog; Escape there closes it alone.
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitles(sway, pid).size(), 2, ceiling);
+        QVERIFY2(windowTitles(sway, pid).first().startsWith("About "),
+                 qPrintable(windowTitles(sway, pid).join(", ")));
+        QVERIFY(typeWhenSeen(sway, saver, "\x1b"));
+        QTRY_COMPARE_WITH_TIMEOUT(windowTitles(sway, pid), QStringList{"Settings"}, ceiling);
+        QCOMPARE(saver.process.state(), QProcess::Running);
+    }
+    if (ending != Click)
+        QVERIFY(typeWhenSeen(sway, saver, ending == Return ? "\n" : "\x1b"));
     QVERIFY2(saver.ended(), "closing the dialog did not end the program");
     QCOMPARE(saver.process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(saver.process.exitCode(), 0);
-    QCOMPARE(saver.said(), QString());
+    // Nothing said, but for the note Qt's Wayland plugin makes as the About box closes: the
+    // keyboard's leave names a surface that Qt no longer counts as focused.
+    QStringList said = WaylandProtocolLog::otherLines(saver.errors());
+    if (ending == About)
+        said.removeAll("qt.qpa.wayland: Ignoring unexpected wl_keyboard.leave event. wl_surface "
+                       "argument does not match the current focus This is most likely a "
+                       "compositor bug");
+    QCOMPARE(said, QStringList());
 }
 
 QTEST_MAIN(tst_Wayland)

@@ -6,11 +6,13 @@ namespace {
 
 QRegularExpression message(const QString &interface, const QString &name, bool request)
 {
-    return QRegularExpression(QString("^\\[[0-9.]+\\] %1%2@\\d+\\.%3\\((.*)\\)$")
-                                  .arg(request ? QStringLiteral(" -> ") : QString(),
-                                       QRegularExpression::escape(interface),
-                                       QRegularExpression::escape(name)),
-                              QRegularExpression::MultilineOption);
+    // An interface, or one object of it.
+    const QString object = QRegularExpression::escape(interface)
+                           + (interface.contains('@') ? QString() : QStringLiteral("@\\d+"));
+    return QRegularExpression(
+        QString("^\\[[0-9.]+\\] %1%2\\.%3\\((.*)\\)$")
+            .arg(request ? QStringLiteral(" -> ") : QString(), object, QRegularExpression::escape(name)),
+        QRegularExpression::MultilineOption);
 }
 
 } // namespace
@@ -38,6 +40,15 @@ QStringList WaylandProtocolLog::requests(const QByteArray &log, const QString &i
     for (auto it = message(interface, request, true).globalMatch(QString::fromUtf8(log)); it.hasNext();)
         arguments << it.next().captured(1);
     return arguments;
+}
+
+QString WaylandProtocolLog::newest(const QByteArray &log, const QString &interface)
+{
+    const QRegularExpression made("new id (" + QRegularExpression::escape(interface) + "@\\d+)");
+    QString last;
+    for (auto it = made.globalMatch(QString::fromUtf8(log)); it.hasNext();)
+        last = it.next().captured(1);
+    return last;
 }
 
 QStringList WaylandProtocolLog::otherLines(const QByteArray &log)

@@ -19,6 +19,8 @@ public:
     static int events(const QByteArray &log, const QString &interface, const QString &event);
     // The arguments of each `request` the client sent to objects of `interface`, in order.
     static QStringList requests(const QByteArray &log, const QString &interface, const QString &request);
+    // The object of `interface` that the client made last, e.g. "wl_keyboard@40"; empty if none.
+    static QString newest(const QByteArray &log, const QString &interface);
     // The whole lines that are not the log's: what the client itself said.
     static QStringList otherLines(const QByteArray &log);
 };
