@@ -4,13 +4,18 @@
 
 namespace {
 
+// Where each of the log's lines starts: the time in milliseconds, as "%7u.%03u" of a clock
+// that wraps after 2^32 microseconds, so for a quarter of an hour in every 72 minutes it
+// comes padded with spaces ("[  94809.901]").
+const char linePrefix[] = "^\\[ *[0-9]+\\.[0-9]+\\] ";
+
 QRegularExpression message(const QString &interface, const QString &name, bool request)
 {
     // An interface, or one object of it.
     const QString object = QRegularExpression::escape(interface)
                            + (interface.contains('@') ? QString() : QStringLiteral("@\\d+"));
     return QRegularExpression(
-        QString("^\\[[0-9.]+\\] %1%2\\.%3\\((.*)\\)$")
+        QString(linePrefix) + QString("%1%2\\.%3\\((.*)\\)$")
             .arg(request ? QStringLiteral(" -> ") : QString(), object, QRegularExpression::escape(name)),
         QRegularExpression::MultilineOption);
 }
@@ -55,7 +60,7 @@ QStringList WaylandProtocolLog::otherLines(const QByteArray &log)
 {
     // Up to the last line break: a line still being written is not whole yet.
     const QByteArray whole = log.left(log.lastIndexOf('\n') + 1);
-    static const QRegularExpression logLine("^\\[[0-9.]+\\] ");
+    static const QRegularExpression logLine(linePrefix);
     QStringList lines;
     for (const QString &line : QString::fromUtf8(whole).split('\n', Qt::SkipEmptyParts))
         if (!logLine.match(line).hasMatch())
