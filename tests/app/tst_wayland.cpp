@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QOpenGLWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 class tst_Wayland : public QObject
@@ -34,6 +35,8 @@ private slots:
 namespace {
 
 enum Ending { Click, Key, Movement, Escape, Return, About };
+
+const int ceiling = 60000;
 
 // The real program on the session's compositor, its protocol log and its own messages kept
 // apart from this test's output.
@@ -62,6 +65,21 @@ struct Saver : ChildProgram
     int events(const char *interface, const char *event) const
     {
         return WaylandProtocolLog::events(errors(), interface, event);
+    }
+    // Where input stands, for a failure's message: the seat's devices, and the program's
+    // input objects, what they got and whether it still runs.
+    QString inputState(const SwaySession &sway) const
+    {
+        static const QRegularExpression input("^.*(wl_seat|wl_keyboard|wl_pointer)@.*$",
+                                              QRegularExpression::MultilineOption);
+        QStringList lines;
+        for (auto it = input.globalMatch(QString::fromUtf8(errors())); it.hasNext();)
+            lines << it.next().captured(0);
+        return QString("the seat has [%1]; the program %2; its input: %3")
+            .arg(sway.inputDevices().join(", "),
+                 process.state() == QProcess::Running ? QStringLiteral("runs")
+                                                      : QStringLiteral("has ended"),
+                 lines.join('\n'));
     }
     // What it said itself, a line each.
     QString said() const { return WaylandProtocolLog::otherLines(errors()).join('\n'); }
@@ -118,19 +136,24 @@ int greyPixels(const QImage &picture, const QPoint &at)
 // of its own for the new device and that keyboard has entered a window of the program.
 bool typeWhenSeen(const SwaySession &sway, const Saver &saver, const QByteArray &text)
 {
-    const QString before = WaylandProtocolLog::newest(saver.errors(), "wl_keyboard");
+    // The program's keyboard for the new device is made after this point of its log.
+    const auto from = saver.errors().size();
     WaylandKeyboard keyboard;
     if (!keyboard.start(sway))
         return false;
-    const QDeadlineTimer deadline(60000);
-    for (;;) {
-        const QString now = WaylandProtocolLog::newest(saver.errors(), "wl_keyboard");
-        if (now != before && WaylandProtocolLog::events(saver.errors(), now, "enter") > 0)
+    const QDeadlineTimer deadline(ceiling);
+    while (keyboard.waiting() && saver.process.state() == QProcess::Running
+           && !deadline.hasExpired()) {
+        QString made;
+        const QByteArray since =
+            WaylandProtocolLog::fromNewest(saver.errors().mid(from), "wl_keyboard", &made);
+        if (!made.isEmpty() && WaylandProtocolLog::events(since, made, "enter") > 0)
             return keyboard.type(text);
-        if (deadline.hasExpired())
-            return false;
         QTest::qWait(20);
     }
+    qWarning().noquote() << "no key typed:" << (keyboard.waiting() ? "" : "wtype ended;")
+                         << saver.inputState(sway);
+    return false;
 }
 
 // The titles of the process's windows, sorted.
@@ -151,8 +174,6 @@ QRect settingsWindow(const SwaySession &sway, qint64 pid)
         return QRect();
     return SwaySession::contentRect(windows.first());
 }
-
-const int ceiling = 60000;
 
 } // namespace
 
@@ -203,7 +224,8 @@ void tst_Wayland::fullScreen()
     } else {
         QVERIFY(pointer.start(sway));
         // Sway puts the new pointer over a window of the program at once.
-        QTRY_VERIFY_WITH_TIMEOUT(saver.events("wl_pointer", "enter") > 0, ceiling);
+        QTRY_VERIFY2_WITH_TIMEOUT(saver.events("wl_pointer", "enter") > 0,
+                                  qPrintable(saver.inputState(sway)), ceiling);
         if (ending == Click) {
             // Over the orange glow of the first output, where the scene has no grey pixel
             // before the pointer comes: none there with it either.
@@ -343,7 +365,8 @@ void tst_Wayland::settingsDialog()
     if (ending == Click || ending == About) {
         QVERIFY(pointer.start(sway));
         QVERIFY(pointer.moveTo(dialog.topLeft() + (ending == Click ? okCentre : aboutCentre)));
-        QTRY_VERIFY_WITH_TIMEOUT(saver.events("wl_pointer", "enter") > 0, ceiling);
+        QTRY_VERIFY2_WITH_TIMEOUT(saver.events("wl_pointer", "enter") > 0,
+                                  qPrintable(saver.inputState(sway)), ceiling);
         QVERIFY(pointer.click());
     }
     const qint64 pid = saver.process.processId();

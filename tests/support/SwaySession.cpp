@@ -213,6 +213,16 @@ QJsonValue SwaySession::message(const QStringList &arguments) const
     return QJsonValue(QJsonValue::Undefined);
 }
 
+QStringList SwaySession::inputDevices() const
+{
+    QStringList types;
+    for (const QJsonValue &seat : message({"-t", "get_seats"}).toArray())
+        for (const QJsonValue &device : seat.toObject().value("devices").toArray())
+            types << device.toObject().value("type").toString();
+    types.sort();
+    return types;
+}
+
 QVector<QJsonObject> SwaySession::windowsOf(qint64 pid) const
 {
     QVector<QJsonObject> windows;

@@ -40,6 +40,9 @@ public:
 
     // swaymsg's answer as JSON, e.g. {"-t", "get_tree"}; an empty object when it fails.
     QJsonValue message(const QStringList &arguments) const;
+    // The types of the input devices on the seat ("keyboard", "pointer", ...), sorted; what
+    // the clients' seats offer follows from them.
+    QStringList inputDevices() const;
     // The windows of process `pid` in the tree, each with "output" (its output's name) added.
     QVector<QJsonObject> windowsOf(qint64 pid) const;
     // The content of a window of windowsOf() in layout coordinates, without sway's border

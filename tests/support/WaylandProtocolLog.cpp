@@ -47,13 +47,21 @@ QStringList WaylandProtocolLog::requests(const QByteArray &log, const QString &i
     return arguments;
 }
 
-QString WaylandProtocolLog::newest(const QByteArray &log, const QString &interface)
+QByteArray WaylandProtocolLog::fromNewest(const QByteArray &log, const QString &interface,
+                                          QString *object)
 {
-    const QRegularExpression made("new id (" + QRegularExpression::escape(interface) + "@\\d+)");
-    QString last;
-    for (auto it = made.globalMatch(QString::fromUtf8(log)); it.hasNext();)
-        last = it.next().captured(1);
-    return last;
+    // The request's line names it as "new id wl_keyboard@40".
+    const QByteArray newId = "new id ";
+    const QByteArray made = newId + interface.toUtf8() + '@';
+    const auto at = log.lastIndexOf(made);
+    object->clear();
+    if (at < 0)
+        return QByteArray();
+    auto end = at + made.size();
+    while (end < log.size() && log.at(end) >= '0' && log.at(end) <= '9')
+        ++end;
+    *object = QString::fromUtf8(log.mid(at + newId.size(), end - at - newId.size()));
+    return log.mid(log.lastIndexOf('\n', at) + 1);
 }
 
 QStringList WaylandProtocolLog::otherLines(const QByteArray &log)

@@ -19,8 +19,10 @@ public:
     static int events(const QByteArray &log, const QString &interface, const QString &event);
     // The arguments of each `request` the client sent to objects of `interface`, in order.
     static QStringList requests(const QByteArray &log, const QString &interface, const QString &request);
-    // The object of `interface` that the client made last, e.g. "wl_keyboard@40"; empty if none.
-    static QString newest(const QByteArray &log, const QString &interface);
+    // The log from the line on where the client made its newest object of `interface`, whose
+    // name (e.g. "wl_keyboard@40") goes to `object`; empty, and `object` too, if it made none.
+    // Names of objects gone are used again: what an object got before that line was another's.
+    static QByteArray fromNewest(const QByteArray &log, const QString &interface, QString *object);
     // The whole lines that are not the log's: what the client itself said.
     static QStringList otherLines(const QByteArray &log);
 };
