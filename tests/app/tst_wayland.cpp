@@ -352,13 +352,15 @@ void tst_Wayland::settingsDialog()
     QTRY_VERIFY_WITH_TIMEOUT(!(dialog = settingsWindow(sway, saver.process.processId())).isNull(),
                              ceiling);
     QCOMPARE(dialog.size(), size);
-    // The preview draws the sea.
+    // The preview draws the sea. Where the dialog lies is read with each picture: sway may
+    // list it before it has put its title bar on, which moves it down.
+    const auto previewBands = [&] {
+        const QImage screen = sway.grab(sway.outputNames.first());
+        dialog = settingsWindow(sway, saver.process.processId());
+        return ScenePicture::seaBands(screen.copy(preview.translated(dialog.topLeft())));
+    };
     QString wrong;
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        (wrong = ScenePicture::seaBands(
-             sway.grab(sway.outputNames.first()).copy(preview.translated(dialog.topLeft()))))
-            .isEmpty(),
-        qPrintable(wrong), ceiling);
+    QTRY_VERIFY2_WITH_TIMEOUT((wrong = previewBands()).isEmpty(), qPrintable(wrong), ceiling);
     QCOMPARE(saver.process.state(), QProcess::Running);
 
     WaylandPointer pointer;
