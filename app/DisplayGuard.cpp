@@ -60,6 +60,12 @@ QByteArray describeFailure(int argc, char **argv)
             platform = argv[++i];
         }
     }
+    if (platform.startsWith("wayland")) {
+        const QByteArray compositor = qgetenv("WAYLAND_DISPLAY");
+        return "cannot reach the Wayland compositor \""
+               + (compositor.isEmpty() ? QByteArray("wayland-0") : compositor)
+               + "\" (or Qt's Wayland plugin is not installed)";
+    }
     if (!platform.isEmpty() && !platform.contains("xcb"))
         return "cannot open a display: the platform plugin \"" + platform + "\" cannot be started";
     if (!displayNamed)

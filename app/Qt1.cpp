@@ -9,7 +9,7 @@ Qt1::Qt1(QWidget *parent)
     : QtVantrel(parent)
     , moveCount(0)
 {
-    setCursor(QCursor(Qt::BlankCursor));
+    setCursor(Platform::hiddenPointer());
     setMouseTracking(true);
     Platform::setScreenSaverRunning(true);
 }

@@ -1,4 +1,5 @@
 #include "DisplayGuard.h"
+#include "Platform.h"
 #include "Qt1.h"
 #include "QtDialogSettings.h"
 #include "Qt2.h"
@@ -25,7 +26,14 @@ void showFullScreenWindows(std::vector<std::unique_ptr<Qt1>> &windows)
         // Without a window manager nobody carries out the full-screen request; a window
         // that already has its screen's size covers it either way.
         window->resize(area.size());
-        window->showFullScreen();
+        if (Platform::canActivateWindows()) {
+            window->showFullScreen();
+        } else {
+            // showFullScreen() without its request for the focus, which the compositor
+            // grants by itself.
+            window->setWindowState(window->windowState() | Qt::WindowFullScreen);
+            window->show();
+        }
     }
 }
 
@@ -80,6 +88,8 @@ int main(int argc, char *argv[])
         return answer(early);
     if (early == SaverMode::Module || early == SaverMode::Preview)
         Platform::useHandlesWindowSystem();
+    else
+        Platform::useSessionWindowSystem();
     DisplayGuard guard(argc, argv);
     QApplication app(argc, argv);
     guard.release();

@@ -1,6 +1,7 @@
 #ifndef PLATFORM_H
 #define PLATFORM_H
 
+#include <QCursor>
 #include <QRect>
 #include <QWindow>
 #include <QtGlobal>
@@ -58,6 +59,19 @@ public:
     // writes to a socket that the loop reads. Call once, with the application object built.
     // False where the system has no such signals (Windows).
     static bool quitOnTerminationSignals();
+
+    // A pointer that shows nothing, for a window that hides it. Call with the application
+    // object built.
+    static QCursor hiddenPointer();
+
+    // False where the window system keeps window activation to itself (Wayland: the
+    // compositor decides what has the focus, and asking only brings a warning).
+    static bool canActivateWindows();
+
+    // Makes the application object, built after this call, a Wayland client when nothing
+    // chose a platform and the session names a compositor but no X display (a Wayland
+    // session without XWayland). Nothing to do on Windows.
+    static void useSessionWindowSystem();
 
     // Makes the application object, built after this call, talk to the window system whose
     // windows the handles name (X11, whatever QT_QPA_PLATFORM says): a session may ask for

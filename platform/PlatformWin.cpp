@@ -47,4 +47,16 @@ bool Platform::quitOnTerminationSignals()
     return false;
 }
 
+QCursor Platform::hiddenPointer()
+{
+    return QCursor(Qt::BlankCursor);
+}
+
+bool Platform::canActivateWindows()
+{
+    return true;
+}
+
+void Platform::useSessionWindowSystem() { }
+
 void Platform::useHandlesWindowSystem() { }

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QPixmap>
 #include <QPointer>
 #include <QSharedPointer>
 #include <QSize>
@@ -158,6 +159,12 @@ void onTerminationSignal(int)
     errno = saved;
 }
 
+// The same program also runs as a Wayland client ("wayland", "wayland-egl", ...).
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 } // namespace
 
 void Platform::setScreenSaverRunning(bool value)
@@ -289,6 +296,32 @@ bool Platform::quitOnTerminationSignals()
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         ok = ::sigaction(signal, &action, nullptr) == 0 && ok;
     return ok;
+}
+
+QCursor Platform::hiddenPointer()
+{
+    // For a blank cursor Qt's Wayland plugin (Qt 5.15 and 6.4 alike) only hides a cursor
+    // image of its own, and never having shown one, it leaves the compositor's arrow over
+    // the window; a cursor image with no opaque pixel hides it there.
+    if (onWayland()) {
+        QPixmap clear(16, 16);
+        clear.fill(Qt::transparent);
+        return QCursor(clear);
+    }
+    return QCursor(Qt::BlankCursor);
+}
+
+bool Platform::canActivateWindows()
+{
+    return !onWayland();
+}
+
+void Platform::useSessionWindowSystem()
+{
+    // Qt would try X11 there and fail for want of a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland");
 }
 
 void Platform::useHandlesWindowSystem()

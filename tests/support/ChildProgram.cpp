@@ -30,12 +30,13 @@ void ChildProgram::start(const QStringList &arguments, const QProcessEnvironment
     process.start();
 }
 
-void ChildProgram::keepErrors()
+void ChildProgram::keepErrors(bool passOn)
 {
-    QObject::connect(&process, &QProcess::readyReadStandardError, [this]() {
+    QObject::connect(&process, &QProcess::readyReadStandardError, [this, passOn]() {
         const QByteArray chunk = process.readAllStandardError();
         kept += chunk;
-        std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stderr);
+        if (passOn)
+            std::fwrite(chunk.constData(), 1, size_t(chunk.size()), stderr);
     });
 }
 

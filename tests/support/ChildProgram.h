@@ -21,9 +21,9 @@ public:
     // environment of this process.
     void start(const QStringList &arguments, const QProcessEnvironment &extra = QProcessEnvironment(),
                const QString &display = QString());
-    // From now on what it writes on standard error is kept for errors() and passed on to
-    // this process's, for the log of a failure.
-    void keepErrors();
+    // From now on what it writes on standard error is kept for errors() and, with `passOn`,
+    // passed on to this process's, for the log of a failure.
+    void keepErrors(bool passOn = true);
     QByteArray errors() const { return kept; }
     // One line of its standard output, waiting up to `timeoutMs`; null when none comes.
     QString readLine(int timeoutMs = 30000);

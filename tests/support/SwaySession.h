@@ -1,0 +1,67 @@
+#ifndef SWAYSESSION_H
+#define SWAYSESSION_H
+
+#include <QByteArray>
+#include <QImage>
+#include <QJsonObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVector>
+
+// A sway of the test's own on headless outputs, drawn by the CPU: run as "nobody" when the
+// test runs as root (sway refuses root), with its own runtime directory. Its clients get a
+// runtime directory of their own and reach it by the socket's full path. Ended with the
+// object, unless kill() ended it before.
+class SwaySession
+{
+public:
+    ~SwaySession();
+
+    // Empty when sway, swaymsg, grim and wtype are all installed, else the missing programs.
+    static QStringList missingPrograms();
+
+    // Starts sway with one headless output of each size, side by side from the left, and
+    // waits until they are all there. False, with the reason on standard error, if not.
+    bool start(const QVector<QSize> &outputSizes);
+    // The environment of this process for a Qt client of the compositor: no X display,
+    // Qt's Wayland platform.
+    QProcessEnvironment clientEnvironment() const;
+
+    // The outputs' names and their places in the layout, in the order of start().
+    QStringList outputNames;
+    QVector<QRect> outputRects;
+    // All outputs together.
+    QRect layout() const;
+
+    // swaymsg's answer as JSON, e.g. {"-t", "get_tree"}; an empty object when it fails.
+    QJsonValue message(const QStringList &arguments) const;
+    // The types of the input devices on the seat ("keyboard", "pointer", ...), sorted; what
+    // the clients' seats offer follows from them.
+    QStringList inputDevices() const;
+    // The windows of process `pid` in the tree, each with "output" (its output's name) added.
+    QVector<QJsonObject> windowsOf(qint64 pid) const;
+    // The content of a window of windowsOf() in layout coordinates, without sway's border
+    // and title.
+    static QRect contentRect(const QJsonObject &window);
+    // What an output shows now (grim), with the pointer drawn over it if `withPointer`;
+    // null if it could not be read.
+    QImage grab(const QString &outputName, bool withPointer = false) const;
+
+    // The compositor ends at once, as by a crash.
+    void kill();
+
+    QProcess sway;
+
+private:
+    bool waitForSockets();
+    QTemporaryDir dir;
+    QString waylandSocket;
+    QString ipcSocket;
+};
+
+#endif // SWAYSESSION_H
