@@ -106,6 +106,13 @@ struct Window
     bool fullScreen = false;
 };
 
+// A window's scene that loads the package's main.qml as Plasma does, filling the window.
+QByteArray loadingTheWallpaper()
+{
+    return "import QtQuick\nLoader { source: \""
+           + QUrl::fromLocalFile(packageDir + "/contents/ui/main.qml").toEncoded() + "\" }";
+}
+
 QStandardItem *rowOf(const Window &w)
 {
     auto *row = new QStandardItem;
@@ -161,8 +168,7 @@ void tst_Plasma6Wallpaper::metadata()
 
 void tst_Plasma6Wallpaper::drawsTheSea()
 {
-    SeaWindow w("import QtQuick\nLoader { source: \""
-                + QUrl::fromLocalFile(packageDir + "/contents/ui/main.qml").toEncoded() + "\" }");
+    SeaWindow w(loadingTheWallpaper());
     QVERIFY2(w.root, qPrintable(w.status));
     const auto *loader = w.root.data();
     QVERIFY2(qobject_cast<WallpaperItem *>(loader->property("item").value<QObject *>()),
@@ -189,8 +195,7 @@ void tst_Plasma6Wallpaper::frameRateFromSettings()
 {
     QFETCH(QVariant, frameRate);
     QFETCH(int, frameInterval);
-    SeaWindow w("import QtQuick\nLoader { source: \""
-                + QUrl::fromLocalFile(packageDir + "/contents/ui/main.qml").toEncoded() + "\" }");
+    SeaWindow w(loadingTheWallpaper());
     QVERIFY2(w.root, qPrintable(w.status));
     auto *wallpaper = qobject_cast<WallpaperItem *>(w.root->property("item").value<QObject *>());
     QVERIFY(wallpaper);
