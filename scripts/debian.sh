@@ -19,8 +19,7 @@ for d in "$deb" "$plasma_deb"; do
     lintian --fail-on error "$d"
 done
 
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get install -y "$deb" "$plasma_deb" >/dev/null
+apt_get install -y "$deb" "$plasma_deb" >/dev/null
 # The daemon tests, with the installed program and vantrel-enable in place of the ones just
 # built; MATE's screen saver runs only installed modules, so its test runs here alone.
 start_display 1920x1080
@@ -30,7 +29,7 @@ VANTREL_INSTALLED_MODULE=/usr/libexec/xscreensaver/vantrel VANTREL_INSTALLED_ENA
 # The lock screen with the wallpaper and the QML module where the package put them.
 VANTREL_INSTALLED_PLASMA=1 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
     ctest --test-dir "$build" --output-on-failure --no-tests=error -R '^tst_lockscreen$'
-$sudo apt-get purge -y vantrel vantrel-plasma >/dev/null
+apt_get purge -y vantrel vantrel-plasma >/dev/null
 
 # Nothing of them is left: no file or link they held, none of their own directories, no record.
 left=0

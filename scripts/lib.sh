@@ -35,6 +35,19 @@ packages() {
                           index(wanted, " " section " ") { print $1 }' "$root/scripts/packages.txt"
 }
 
+# apt_get ARGS...: apt-get as root, with no questions. It first finishes what an interrupted
+# dpkg left half done (apt refuses to install until then), and waits for another apt or dpkg
+# that holds the lock, such as a machine's own updates at boot.
+apt_get() {
+    local waited=0
+    until $sudo env DEBIAN_FRONTEND=noninteractive dpkg --force-confdef --force-confold --configure -a; do
+        [ "$waited" -ge 600 ] && { echo "dpkg stayed locked or broken for $waited s" >&2; return 1; }
+        sleep 10
+        waited=$((waited + 10))
+    done
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
+
 # install_packages SECTION...: installs what those sections name and the machine lacks.
 install_packages() {
     local missing=() p
@@ -42,8 +55,8 @@ install_packages() {
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
     done < <(packages "$@")
     [ ${#missing[@]} -eq 0 ] && return 0
-    $sudo apt-get update
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+    apt_get update
+    apt_get install -y --no-install-recommends "${missing[@]}"
 }
 
 # start_display [-e] WIDTHxHEIGHT: an X server of our own (Xvfb, or with -e a Xephyr window on

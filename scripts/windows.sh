@@ -39,7 +39,7 @@ add_deb_src() {
 }
 
 ensure_deb_src() {
-    if add_deb_src; then $sudo apt-get update >&2; fi
+    if add_deb_src; then apt_get update >&2; fi
 }
 
 qt_source_version() {
