@@ -25,11 +25,12 @@ done
 
 # The database of an installer as text, without what wixl draws at random or from the clock.
 msi_text() {
-    msiinfo suminfo "$1" | grep -v '^\(Revision number (UUID)\|Created\|Last saved\):'
+    msiinfo suminfo "$1" | grep -av '^\(Revision number (UUID)\|Created\|Last saved\):'
     local table
-    for table in $(msiinfo tables "$1" | sort); do
+    # _SummaryInformation is the summary above as a table, with the same three fields in binary.
+    for table in $(msiinfo tables "$1" | grep -vx '_SummaryInformation' | sort); do
         echo "== $table"
-        msiinfo export "$1" "$table" | grep -v '^ProductCode	'
+        msiinfo export "$1" "$table" | grep -av '^ProductCode	'
     done
     echo "== streams"
     msiinfo streams "$1" | sort
@@ -43,6 +44,13 @@ compare() { # NAME FIRST SECOND
         return
     fi
     case $1 in
+        SHA256SUMS)
+            # An installer's checksum follows its package code; the installers are compared apart.
+            if [ "$(grep -v '\.msi$' "$2")" = "$(grep -v '\.msi$' "$3")" ]; then
+                echo "reproduce: same but for the installers' lines: $1"
+                return
+            fi
+            ;;
         *.msi)
             local a b
             a=$(mktemp -d "$work/msi.XXXXXX") b=$(mktemp -d "$work/msi.XXXXXX")
