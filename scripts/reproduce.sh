@@ -12,6 +12,7 @@ set -euo pipefail
 install_packages run test release
 work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/vantrel-reproduce.XXXXXX")}
 mkdir -p "$work"
+work=$(cd "$work" && pwd)
 first=$work/a/vantrel
 second=$work/elsewhere/deeper/copy-of-vantrel
 rm -rf "$work/a" "$work/elsewhere"
@@ -23,18 +24,23 @@ for clone in "$first" "$second"; do
     echo "reproduce: release.sh in $clone took $((SECONDS - start)) s"
 done
 
-# The database of an installer as text, without what wixl draws at random or from the clock.
-msi_text() {
-    msiinfo suminfo "$1" | grep -av '^\(Revision number (UUID)\|Created\|Last saved\):'
-    local table
-    # _SummaryInformation is the summary above as a table, with the same three fields in binary.
-    for table in $(msiinfo tables "$1" | grep -vx '_SummaryInformation' | sort); do
-        echo "== $table"
-        msiinfo export "$1" "$table" | grep -av '^ProductCode	'
-    done
-    echo "== streams"
-    msiinfo streams "$1" | sort
-    (cd "$2" && msiextract -C files "$1" >/dev/null && find files -type f -exec sha256sum {} + | sort -k2)
+# The database of an installer as text, without what wixl draws at random or from the clock, and
+# checksums of what it holds: msiinfo export writes a table's binary cells (the icon) into a
+# folder named after the table, msiextract the cabinet's files. Both write into DIR.
+msi_text() { # INSTALLER DIR
+    (
+        cd "$2"
+        msiinfo suminfo "$1" | grep -av '^\(Revision number (UUID)\|Created\|Last saved\):'
+        # _SummaryInformation is the summary above as a table, with those three fields in binary.
+        for table in $(msiinfo tables "$1" | grep -vx '_SummaryInformation' | sort); do
+            echo "== $table"
+            msiinfo export "$1" "$table" | grep -av '^ProductCode	'
+        done
+        echo "== streams"
+        msiinfo streams "$1" | sort
+        msiextract -C files "$1" >/dev/null
+        find . -type f -exec sha256sum {} + | sort -k2
+    )
 }
 
 status=0
