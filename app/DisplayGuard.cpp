@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -99,7 +100,7 @@ void DisplayGuard::release()
         qInstallMessageHandler(previousHandler);
         messages.swap(held);
     }
-    for (const HeldMessage &m : qAsConst(messages)) {
+    for (const HeldMessage &m : std::as_const(messages)) {
         const QMessageLogContext context(m.file.constData(), m.line, m.function.constData(),
                                          m.category.constData());
         qt_message_output(m.type, context, m.text);

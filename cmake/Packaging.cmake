@@ -2,6 +2,13 @@
 # every install rule without a component, and vantrel-plasma_<version>_amd64.deb, from those of
 # the component `plasma` (the QML module and the Plasma wallpaper); a cross build has only the first.
 set(CPACK_GENERATOR DEB)
+# The Debian 12 packages carry the version alone. A build for another Debian release carries
+# that release in the package version, as Debian names one upstream version built for several
+# releases: -DVANTREL_DEBIAN_RELEASE=13 makes vantrel_1.0.0+deb13u1_amd64.deb, which sorts after
+# Debian 12's vantrel_1.0.0_amd64.deb, so an upgrade of the system takes it.
+if(VANTREL_DEBIAN_RELEASE)
+    set(CPACK_DEBIAN_PACKAGE_VERSION ${VANTREL_PACKAGE_VERSION})
+endif()
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_UNSPECIFIED_PACKAGE_NAME vantrel)
 set(CPACK_PACKAGE_NAME vantrel)

@@ -1,6 +1,7 @@
 #include "XScreenSaverFile.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -148,7 +149,7 @@ void XScreenSaverFile::readPrograms()
     entries << readEntry(begin, valueEnd);
     // Blank stretches and empty entries are no entries.
     QVector<Entry> real;
-    for (const Entry &entry : qAsConst(entries)) {
+    for (const Entry &entry : std::as_const(entries)) {
         if (entry.text < entry.end && bytes.mid(entry.text, entry.end - entry.text) != "\\n")
             real << entry;
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -69,7 +70,7 @@ void CSea::setupDistances()
     const int points = gridSize * gridSize;
     distances.resize(waves.size() * points);
     double *out = distances.data();
-    for (const QSharedPointer<CWave> &wave : qAsConst(waves))
+    for (const QSharedPointer<CWave> &wave : std::as_const(waves))
         for (int i = 0; i < gridSize; ++i)
             for (int j = 0; j < gridSize; ++j)
                 *out++ = wave->distanceTerm(coords.at(j), coords.at(i));
@@ -101,7 +102,7 @@ void CSea::computeHeights(int threads)
     const int n = gridSize;
     const qint64 steps = qint64(n) * n;
     nearLookup = true;
-    for (const QSharedPointer<CWave> &wave : qAsConst(waves))
+    for (const QSharedPointer<CWave> &wave : std::as_const(waves))
         nearLookup &= qAbs(wave->phaseAfter(steps)) + maxDistance <= sinTable->nearLimit();
 
     // Writable rows of our own, detached from any copy of the grid here, on this thread.
@@ -126,7 +127,7 @@ void CSea::computeHeights(int threads)
     delete pool;
 
     // Every grid point evaluated every wave once: n * n steps of each phase.
-    for (const QSharedPointer<CWave> &wave : qAsConst(waves))
+    for (const QSharedPointer<CWave> &wave : std::as_const(waves))
         wave->advance(steps);
 }
 

@@ -2,12 +2,16 @@
 # Builds the Debian packages vantrel and vantrel-plasma, checks them with lintian, installs them
 # with apt, runs the installed module under the real XScreenSaver daemon and the installed
 # wallpaper in Plasma's real lock screen, purges them and checks that nothing of them is left.
-# Installs into the system: meant for a CI machine (run as root, or with sudo).
+# Installs into the system: meant for a CI machine (run as root, or with sudo), or the Debian 13
+# root (scripts/debian13.sh packages).
+#   scripts/debian.sh [5|6]     the packages of the Qt 5 build (the default) or of the Qt 6 build
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 . "$(dirname "$0")/lib.sh"
+qt=${1:-5}
 install_packages run test
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" "$qt"
+[ "$qt" = 5 ] || build=$build-qt$qt
 
 rm -f "$build"/vantrel_*.deb "$build"/vantrel-plasma_*.deb
 (cd "$build" && cpack >/dev/null)
@@ -26,9 +30,14 @@ start_display 1920x1080
 VANTREL_INSTALLED_MODULE=/usr/libexec/xscreensaver/vantrel VANTREL_INSTALLED_ENABLE=/usr/bin/vantrel-enable \
     LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
     ctest --test-dir "$build" --output-on-failure --no-tests=error -R '^tst_xscreensaver$'
-# The lock screen with the wallpaper and the QML module where the package put them.
-VANTREL_INSTALLED_PLASMA=1 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
-    ctest --test-dir "$build" --output-on-failure --no-tests=error -R '^tst_lockscreen$'
+# The lock screen with the wallpaper and the QML module where the package put them, where this
+# build has its test.
+if ctest --test-dir "$build" -N -R '^tst_lockscreen$' | grep -q 'tst_lockscreen'; then
+    VANTREL_INSTALLED_PLASMA=1 LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb \
+        ctest --test-dir "$build" --output-on-failure --no-tests=error -R '^tst_lockscreen$'
+else
+    echo "debian: no lock-screen test in the Qt $qt build; the installed wallpaper is not run"
+fi
 apt_get purge -y vantrel vantrel-plasma >/dev/null
 
 # Nothing of them is left: no file or link they held, none of their own directories, no record.
@@ -37,7 +46,7 @@ while read -r path; do
     if [ -e "$path" ] || [ -L "$path" ]; then echo "left behind: $path"; left=1; fi
 done < <(for d in "$deb" "$plasma_deb"; do dpkg-deb -c "$d"; done | awk '$1 !~ /^d/ {print substr($6, 2)}')
 for dir in /usr/share/doc/vantrel /usr/share/xscreensaver/config/vantrel.xml /usr/share/doc/vantrel-plasma \
-    /usr/share/plasma/wallpapers/vantrel /usr/lib/x86_64-linux-gnu/qt5/qml/Vantrel; do
+    /usr/share/plasma/wallpapers/vantrel "/usr/lib/x86_64-linux-gnu/qt$qt/qml/Vantrel"; do
     if [ -e "$dir" ]; then echo "left behind: $dir"; left=1; fi
 done
 for package in vantrel vantrel-plasma; do

@@ -51,6 +51,8 @@ apt_get() {
 # install_packages SECTION...: installs what those sections name and the machine lacks.
 install_packages() {
     local missing=() p
+    # The Debian 13 root holds what its recipe names (scripts/debian13.sh); nothing more goes in.
+    [ -z "${VANTREL_IN_ROOT:-}" ] || return 0
     while read -r p; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
     done < <(packages "$@")

@@ -17,7 +17,7 @@ build() {
     shift 2
     # -O1 and line tables only: a quarter less build time than RelWithDebInfo, stacks as good.
     cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g1" \
-        -DVANTREL_SANITIZE="$sanitizers" >/dev/null
+        -DVANTREL_SANITIZE="$sanitizers" -DVANTREL_WERROR=ON >/dev/null
     cmake --build "$dir" -j"$(nproc)" --target "$@" >/dev/null
 }
 

@@ -132,7 +132,7 @@ cached_qt() {
 # the build directory.
 build_program() {
     local arch=$1 qt=$2 build=$root/build-win-$1 start=$SECONDS
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTREL_WERROR=ON \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-$arch.cmake" -DCMAKE_PREFIX_PATH="$qt" >&2
     cmake --build "$build" -j"$(nproc)" >&2
     cmake --build "$build" --target msi >&2

@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <utility>
+
 class tst_MainWine : public QObject
 {
     Q_OBJECT
@@ -142,7 +144,7 @@ void tst_MainWine::cleanupTestCase()
 
 void tst_MainWine::cleanup()
 {
-    for (QProcess *program : qAsConst(processes)) {
+    for (QProcess *program : std::as_const(processes)) {
         if (program->state() != QProcess::NotRunning) {
             program->kill();
             program->waitForFinished(10000);

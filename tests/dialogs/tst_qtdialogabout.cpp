@@ -23,6 +23,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 const QString publicationTitle = QStringLiteral("How the Vantrel sea is made");
@@ -285,7 +287,7 @@ void tst_QtDialogAbout::linkReachesDesktopOnlyForPublication()
     QTRY_COMPARE(activations.count() + desktop.urls.size(), 1);
     QTest::qWait(200);
     QStringList seen;
-    for (const QList<QVariant> &arguments : qAsConst(activations))
+    for (const QList<QVariant> &arguments : std::as_const(activations))
         seen << arguments.first().toString();
     QCOMPARE(seen, activated);
     QCOMPARE(desktop.urls, opened);

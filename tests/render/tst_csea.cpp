@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <cstdlib>
+#include <utility>
 
 class tst_CSea : public QObject
 {
@@ -253,7 +254,7 @@ void tst_CSea::agreesWithSequentialEvaluation()
         for (int i = 0; i < 100; ++i) {
             for (int j = 0; j < 100; ++j) {
                 double sum = 0.0;
-                for (CWave *w : qAsConst(waves))
+                for (CWave *w : std::as_const(waves))
                     sum += w->height(j - 50.0, i - 50.0);
                 worst = qMax(worst, qAbs(sum * 0.12 - sea.heightGrid()[i][j]));
             }

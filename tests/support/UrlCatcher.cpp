@@ -2,6 +2,8 @@
 
 #include <QDesktopServices>
 
+#include <utility>
+
 UrlCatcher::UrlCatcher(const QStringList &schemes)
     : schemes(schemes)
 {
@@ -11,7 +13,7 @@ UrlCatcher::UrlCatcher(const QStringList &schemes)
 
 UrlCatcher::~UrlCatcher()
 {
-    for (const QString &scheme : qAsConst(schemes))
+    for (const QString &scheme : std::as_const(schemes))
         QDesktopServices::unsetUrlHandler(scheme);
 }
 
