@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds against Qt 5 and Qt 6, and runs every test of both under
-# private Xvfb displays.
+# private Xvfb displays; and the Qt 6.8 build and its tests in the Debian 13 root.
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -34,6 +34,18 @@ mkdir -p "$build-qt6/Testing"
     exit $lane_status
 ) >"$qt6_log" 2>&1 &
 qt6_lane=$!
+# A third lane: the Qt 6.8 suite in the Debian 13 root (scripts/debian13.sh), which it makes when
+# none of its recipe is cached, on an Xvfb of the root's own.
+debian13_log=$root/build-debian13-qt6/Testing/suite.log
+mkdir -p "$(dirname "$debian13_log")"
+(
+    started=$(date +%s)
+    lane_status=0
+    "$root/scripts/debian13.sh" test "$@" || lane_status=$?
+    echo "Debian 13 (Qt 6.8) suite: $(($(date +%s) - started)) s"
+    exit $lane_status
+) >"$debian13_log" 2>&1 &
+debian13_lane=$!
 # Vantrel.scr for Windows too, when a Qt for Windows is cached (it says so when none is). The
 # program and its installer are the same for both toolkits: the Qt 5 suite tests them.
 if windows_builds=$("$root/scripts/windows.sh" cached); then
@@ -51,4 +63,7 @@ fi
 wait $qt6_lane || status=$?
 echo "---- the Qt 6 build ($build-qt6) and the sanitizers ----"
 cat "$qt6_log"
+wait $debian13_lane || status=$?
+echo "---- the Debian 13 root's Qt 6.8 build ($root/build-debian13-qt6) ----"
+cat "$debian13_log"
 exit $status
