@@ -24,7 +24,8 @@ export WINEPREFIX=$root/build-win-x86_64/wine-bench WINEDEBUG=-all WINEDLLOVERRI
 at_exit 'wineserver -k 2>/dev/null'
 mkdir -p "$WINEPREFIX"
 wineserver -p
-/usr/lib/wine/wine64 wineboot -i
+# A new prefix takes a minute or so; one that never finishes ends the run instead of stalling it.
+timeout 600 /usr/lib/wine/wine64 wineboot -i || { echo "wineboot did not finish within 600 s" >&2; exit 1; }
 
 # Runs a program for the given time with Mesa's frame counter on; prints the mean of its
 # one-second samples, leaving out the first two (start-up).
