@@ -1,15 +1,20 @@
 // Frames of the scene view under the real toolkit and GL, beside an empty GL widget of the
 // same size (the floor set by the toolkit and the rasteriser), the module's GL window inside
-// a host window and, where Qt Quick is built, the QML item Sea in a Quick window. Prints, per size: frames per second when painting back
-// to back, the process's CPU milliseconds per frame (all threads: ours, the sea's workers,
-// the scene graph's and the rasteriser's), and the rate the 25 ms timer alone reaches.
+// a host window and, where Qt Quick is built, the QML item Sea in a Quick window. Prints, per
+// size: frames per second when painting back to back, the process's CPU milliseconds per
+// frame (all threads: ours, the sea's workers, the scene graph's and the rasteriser's), and
+// the rate the 25 ms timer alone reaches. A window that is not exposed, or that gives no
+// frame for a whole minute, is named on standard error and shows "-" in its row; the program
+// then ends with status 1.
 #include "QtModule.h"
 #include "QtVantrel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
+#include <QStringList>
 #include <QTest>
+#include <QTimer>
 #ifdef VANTREL_BENCH_ITEM
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -20,6 +25,8 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -42,27 +49,82 @@ struct Rate
     double cpuMsPerFrame;
 };
 
-// Paints `frames` frames back to back: each swap of `source` asks `view` for the next paint.
-template<typename Source, typename Signal, typename View>
-Rate fullRate(Source *source, Signal swapped, View *view, int frames)
+// None for a window that gave no frames.
+using Measured = std::optional<Rate>;
+
+// A frame of the largest size takes well under a second here even with both cores busy: a
+// window still silent after this long gives no frames at all.
+constexpr int ceilingMs = 60000;
+
+// The windows left out so far, as "name at WIDTHxHEIGHT".
+QStringList leftOut;
+
+QString sizeText(const QSize &size)
 {
-    int count = 0;
-    QMetaObject::Connection c = QObject::connect(source, swapped, view, [&] {
-        ++count;
-        view->update();
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+Measured leaveOut(const char *name, const QSize &size, const char *why)
+{
+    const QString window = QStringLiteral("%1 at %2").arg(QLatin1String(name), sizeText(size));
+    std::fprintf(stderr, "bench_frames: %s %s; left out of its row\n", qPrintable(window), why);
+    leftOut.append(window);
+    return std::nullopt;
+}
+
+// Frames drawn so far by what is measured.
+using Counter = std::function<qint64()>;
+
+// Paints `frames` frames back to back: each swap of `source` calls `next`, which asks for the
+// next frame. Without `drawn` every swap is a frame. A frame that does not come within the
+// ceiling ends the count.
+template<typename Source, typename Signal>
+Measured fullRate(const char *name, const QSize &size, Source *source, Signal swapped,
+                  const std::function<void()> &next, int frames, Counter drawn = Counter())
+{
+    qint64 swaps = 0;
+    if (!drawn)
+        drawn = [&swaps] { return swaps; };
+    QTimer ceiling;
+    ceiling.setSingleShot(true);
+    ceiling.setInterval(ceilingMs);
+    qint64 last = 0;
+    QMetaObject::Connection c = QObject::connect(source, swapped, source, [&] {
+        ++swaps;
+        const qint64 now = drawn();
+        if (now != last) {
+            last = now;
+            ceiling.start();
+        }
+        next();
     });
     QTest::qWait(300); // warm up: textures, caches, first frames
-    count = 0;
+    const qint64 first = drawn();
     const double cpu0 = cpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    view->update();
-    while (count < frames)
+    ceiling.start();
+    next();
+    // The ceiling's timeout is an event too: it ends the wait of a window that gives none.
+    while (drawn() - first < frames && ceiling.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const qint64 count = drawn() - first;
     const double seconds = wall.nsecsElapsed() * 1e-9;
     const double cpu = cpuSeconds() - cpu0;
     QObject::disconnect(c);
-    return {count / seconds, cpu * 1000.0 / count};
+    if (count < frames)
+        return leaveOut(name, size,
+                        qPrintable(QStringLiteral("gave %1 of %2 frames, then none for %3 s")
+                                       .arg(count)
+                                       .arg(frames)
+                                       .arg(ceilingMs / 1000)));
+    return Rate{count / seconds, cpu * 1000.0 / count};
+}
+
+Measured fullRate(const char *name, const QSize &size, QOpenGLWidget &view, int frames)
+{
+    return fullRate(
+        name, size, &view, &QOpenGLWidget::frameSwapped, [&view] { view.update(); }, frames);
 }
 
 // Frames that the view's own timer produces in `ms` milliseconds.
@@ -81,62 +143,78 @@ Rate timerRate(QOpenGLWidget &view, int ms)
     return {count / seconds, count ? cpu * 1000.0 / count : 0.0};
 }
 
-Rate fullRate(QOpenGLWidget &view, int frames)
+template<typename Window>
+bool exposed(const char *name, const QSize &size, Window *window)
 {
-    return fullRate(&view, &QOpenGLWidget::frameSwapped, &view, frames);
+    if (QTest::qWaitForWindowExposed(window, ceilingMs))
+        return true;
+    leaveOut(name, size, "was not exposed");
+    return false;
 }
 
 // The module's window in a host of the size, as XScreenSaver gives it one.
-Rate moduleRate(const QSize &size, int frames)
+Measured moduleRate(const QSize &size, int frames)
 {
     QWidget host;
     host.setWindowFlags(Qt::FramelessWindowHint);
     host.setGeometry(QRect(QPoint(0, 0), size));
     host.show();
-    if (!QTest::qWaitForWindowExposed(&host))
-        std::fprintf(stderr, "host not exposed\n");
+    if (!exposed("module's host", size, &host))
+        return std::nullopt;
     QtModule module(HWND(host.winId()));
     module.show();
-    if (!QTest::qWaitForWindowExposed(&module))
-        std::fprintf(stderr, "module window not exposed\n");
-    return fullRate(&module, &QOpenGLWindow::frameSwapped, &module, frames);
+    if (!exposed("module", size, &module))
+        return std::nullopt;
+    return fullRate(
+        "module", size, &module, &QOpenGLWindow::frameSwapped, [&module] { module.update(); }, frames);
 }
 
 #ifdef VANTREL_BENCH_ITEM
-// The item Sea filling a frameless Quick window; its own timer stopped, so that only the
-// benchmark asks for frames.
-Rate itemRate(const QSize &size, int frames)
+// The item Sea filling a frameless Quick window. A plain update() draws no frame of the sea:
+// only the ticks of its own timer do, so the timer ticks every millisecond, faster than any
+// frame is drawn, and the frames come back to back. Not every swap of the window brings one
+// (the scene graph may swap once more for the texture the frame changed): the frames counted
+// are the sea's own.
+Measured itemRate(const QSize &size, int frames)
 {
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral(VANTREL_QML_DIR));
     QQmlComponent component(&engine);
-    component.setData("import Vantrel 1.0\nSea { running: false }", QUrl());
+    component.setData("import Vantrel 1.0\nSea { frameInterval: 1 }", QUrl());
     QScopedPointer<QQuickItem> sea(qobject_cast<QQuickItem *>(component.create()));
-    if (!sea) {
-        std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
-        return {0.0, 0.0};
-    }
+    if (!sea)
+        return leaveOut("item", size, qPrintable(component.errorString()));
     QQuickWindow window;
     window.setFlags(Qt::FramelessWindowHint);
     window.setGeometry(QRect(QPoint(0, 0), size));
     sea->setSize(size);
     sea->setParentItem(window.contentItem());
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        std::fprintf(stderr, "window not exposed\n");
-    const Rate rate = fullRate(&window, &QQuickWindow::frameSwapped, sea.data(), frames);
+    if (!exposed("item", size, &window))
+        return std::nullopt;
+    QQuickItem *drawing = sea.data();
+    const Measured rate = fullRate(
+        "item", size, &window, &QQuickWindow::frameSwapped, [] {}, frames,
+        [drawing] { return drawing->property("frames").toLongLong(); });
     sea.reset();
     return rate;
 }
 #endif
 
-void place(QWidget &w, const QSize &size)
+bool place(const char *name, QWidget &w, const QSize &size)
 {
     w.setWindowFlags(Qt::FramelessWindowHint);
     w.setGeometry(QRect(QPoint(0, 0), size));
     w.show();
-    if (!QTest::qWaitForWindowExposed(&w))
-        std::fprintf(stderr, "window not exposed\n");
+    return exposed(name, size, &w);
+}
+
+// "%12.1f %14.2f" for a rate, dashes in the same widths for none.
+QString columns(const Measured &rate)
+{
+    if (!rate)
+        return QStringLiteral("%1 %2").arg(QStringLiteral("-"), 12).arg(QStringLiteral("-"), 14);
+    return QString::asprintf("%12.1f %14.2f", rate->fps, rate->cpuMsPerFrame);
 }
 
 } // namespace
@@ -150,28 +228,35 @@ int main(int argc, char **argv)
                 "view cpu ms", "empty fps", "empty cpu ms", "timer fps", "timer cpu ms", "item fps",
                 "item cpu ms", "module fps", "module cpu ms", "module/view");
     for (const QSize size : {QSize(64, 64), QSize(288, 192), QSize(1280, 720), QSize(1920, 1080)}) {
-        Rate view, timed, empty, item{0.0, 0.0};
-        const Rate module = moduleRate(size, frames);
+        Measured view, timed, empty, item;
+        const Measured module = moduleRate(size, frames);
         {
             QtVantrel v;
-            place(v, size);
-            view = fullRate(v, frames);
-            timed = timerRate(v, 3000);
+            if (place("view", v, size)) {
+                view = fullRate("view", size, v, frames);
+                timed = timerRate(v, 3000);
+            }
         }
         {
             EmptyView e;
-            place(e, size);
-            empty = fullRate(e, frames);
+            if (place("empty", e, size))
+                empty = fullRate("empty", size, e, frames);
         }
 #ifdef VANTREL_BENCH_ITEM
         item = itemRate(size, frames);
 #endif
-        std::printf("%-10s %12.1f %14.2f %12.1f %14.2f %12.1f %14.2f %12.1f %14.2f %12.1f %14.2f %8.2f\n",
-                    qPrintable(QString("%1x%2").arg(size.width()).arg(size.height())), view.fps,
-                    view.cpuMsPerFrame, empty.fps, empty.cpuMsPerFrame, timed.fps, timed.cpuMsPerFrame,
-                    item.fps, item.cpuMsPerFrame, module.fps, module.cpuMsPerFrame,
-                    module.cpuMsPerFrame / view.cpuMsPerFrame);
+        const QString ratio = module && view ? QString::asprintf("%8.2f", module->cpuMsPerFrame
+                                                                              / view->cpuMsPerFrame)
+                                             : QStringLiteral("%1").arg(QStringLiteral("-"), 8);
+        std::printf("%-10s %s %s %s %s %s %s\n", qPrintable(sizeText(size)), qPrintable(columns(view)),
+                    qPrintable(columns(empty)), qPrintable(columns(timed)), qPrintable(columns(item)),
+                    qPrintable(columns(module)), qPrintable(ratio));
         std::fflush(stdout);
+    }
+    if (!leftOut.isEmpty()) {
+        std::fprintf(stderr, "bench_frames: left out: %s\n",
+                     qPrintable(leftOut.join(QStringLiteral(", "))));
+        return 1;
     }
     return 0;
 }

@@ -3,14 +3,19 @@
 # each draws on the whole root window for the same time; prints its CPU share (all threads,
 # from /proc), its frames a second (Mesa's own count, GALLIUM_HUD) and CPU ms per frame.
 #   bench/modules.sh [WIDTHxHEIGHT] [SECONDS]     default: 1280x720, 15 s each
-# Needs scripts/build.sh first, and the stock modules (package xscreensaver-gl).
+# Needs scripts/build.sh first, and the stock modules (package xscreensaver-gl); without them
+# it ends with status 77.
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 . "$(dirname "$0")/../scripts/lib.sh"
 size=${1:-1280x720}
 seconds=${2:-15}
 hacks=/usr/libexec/xscreensaver
+hacks_measured=(pipes glschool hydrostat gears)
 [ -x "$build/app/vantrel" ] || { echo "missing $build/app/vantrel (scripts/build.sh)" >&2; exit 1; }
+for hack in "${hacks_measured[@]}"; do
+    [ -x "$hacks/$hack" ] || cannot_run "no stock module $hacks/$hack (package xscreensaver-gl)"
+done
 
 start_display "$size"
 export LIBGL_ALWAYS_SOFTWARE=1 QT_QPA_PLATFORM=xcb
@@ -44,6 +49,6 @@ echo "|---|---|---|---|"
 for delay in 25000 50000 100000; do
     measure "Vantrel, --delay $delay" "$build/app/vantrel" --root --delay "$delay"
 done
-for hack in pipes glschool hydrostat gears; do
+for hack in "${hacks_measured[@]}"; do
     measure "$hack" "$hacks/$hack" -root
 done

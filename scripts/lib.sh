@@ -28,6 +28,14 @@ stop_at_exit() {
     at_exit "kill $1 2>/dev/null; wait $1 2>/dev/null"
 }
 
+# cannot_run REASON: ends a script that needs what this machine lacks and the project does not
+# make (wine, another program, a build of the other toolkit), with status 77, which tells
+# "not run here" from a failure.
+cannot_run() {
+    echo "cannot run here: $*" >&2
+    exit 77
+}
+
 # packages SECTION...: the Debian packages of those sections of scripts/packages.txt, one a line.
 packages() {
     awk -v wanted=" $* " '/^\[.*\]$/ { section = substr($0, 2, length($0) - 2); next }
