@@ -96,11 +96,15 @@ compare_both() { # NAME
         esac
     fi
 }
-# The release's files and each Vantrel.scr, of either clone.
+# What a clone's release made, as paths below it: the files of dist/ and each Vantrel.scr.
+made() { # CLONE
+    (
+        cd "$1"
+        find dist -maxdepth 1 -type f ! -name "$release_mark" 2>/dev/null || true
+        find build-release -path 'build-release/vantrel-*/build-win-*/app/Vantrel.scr' 2>/dev/null || true
+    )
+}
 while IFS= read -r name; do
     compare_both "$name"
-done < <(for clone in "$first" "$second"; do
-             (cd "$clone" && find dist -maxdepth 1 -type f ! -name "$release_mark" &&
-                 find build-release -path 'build-release/vantrel-*/build-win-*/app/Vantrel.scr') 2>/dev/null
-         done | sort -u)
+done < <({ made "$first"; made "$second"; } | sort -u)
 exit $status
