@@ -53,8 +53,9 @@ if [ -s "${debs[0]}" ] && [ -s "${debs[1]}" ]; then
     said=$(sed -n 's/^ *"Version": *"\([^"]*\)".*/\1/p' /usr/share/plasma/wallpapers/vantrel/metadata.json) || true
     [ "$said" = "$version" ] || bad "the installed wallpaper says version ${said:-(none)}"
     # Qt loads the installed QML module from its own import path and names the item Sea.
-    types=$(QT_QPA_PLATFORM=offscreen qmlplugindump -noinstantiate Vantrel 1.0 2>&1) || true
-    grep -q 'exports: \["Vantrel/Sea ' <<<"$types" ||
+    types=$(env -u QML2_IMPORT_PATH -u QML_IMPORT_PATH QT_QPA_PLATFORM=offscreen \
+        qmlplugindump -noinstantiate Vantrel 1.0 2>&1) || true
+    grep -q 'exports: \["Sea 1.0"\]' <<<"$types" ||
         bad "Qt does not load the installed QML module Vantrel with its item Sea: $(tail -n 5 <<<"$types")"
     purge_debs "${debs[@]}" || bad "purging the Debian packages left some of them behind (above)"
 fi

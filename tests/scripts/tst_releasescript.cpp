@@ -38,9 +38,10 @@ private:
     // Commits `text` as `file` of `clone` (a new file, or one replaced).
     static bool commit(const QString &clone, const QString &file, const QByteArray &text);
     // What release.sh runs with in these tests: a home folder of `dir`'s, no cached Qt for
-    // Windows, and a `rm` before the real one that removes nothing outside `dir` (it fails
-    // with 97 instead), so that a refusal that does not come deletes nothing real.
-    static QProcessEnvironment guarded(const QTemporaryDir &dir);
+    // Windows, and a `rm` before the real one that removes nothing outside `removable` (it
+    // fails with 97 instead; nothing at all when that is empty), so that a refusal that does
+    // not come deletes nothing real.
+    static QProcessEnvironment guarded(const QTemporaryDir &dir, const QString &removable);
 };
 
 int tst_ReleaseScript::run(const QString &directory, const QString &program,
@@ -83,7 +84,7 @@ bool tst_ReleaseScript::commit(const QString &clone, const QString &file, const 
         == 0;
 }
 
-QProcessEnvironment tst_ReleaseScript::guarded(const QTemporaryDir &dir)
+QProcessEnvironment tst_ReleaseScript::guarded(const QTemporaryDir &dir, const QString &removable)
 {
     QProcessEnvironment environment;
     const QString home = dir.filePath("home/user");
@@ -96,13 +97,15 @@ QProcessEnvironment tst_ReleaseScript::guarded(const QTemporaryDir &dir)
     rm.write("#!/bin/sh\n"
              "for a; do\n"
              "    case $a in -*) continue ;; esac\n"
-             "    case $(realpath -m -- \"$a\") in \"$VANTREL_TEST_SAFE\"/*) ;;\n"
+             "    case $(realpath -m -- \"$a\") in\n"
+             "        \"${VANTREL_TEST_REMOVABLE:-/nothing may be removed}\"/?*) ;;\n"
              "        *) echo \"guard: rm refused $a\" >&2; exit 97 ;; esac\n"
              "done\n"
              "exec /bin/rm \"$@\"\n");
     rm.close();
     rm.setPermissions(rm.permissions() | QFileDevice::ExeOwner);
-    environment.insert("VANTREL_TEST_SAFE", QFileInfo(dir.path()).canonicalFilePath());
+    environment.insert("VANTREL_TEST_REMOVABLE",
+                       removable.isEmpty() ? QString() : QFileInfo(removable).canonicalFilePath());
     environment.insert("PATH", bin + ":" + qEnvironmentVariable("PATH"));
     environment.insert("HOME", home);
     environment.insert("XDG_CACHE_HOME", home + "/.cache");
@@ -230,7 +233,8 @@ void tst_ReleaseScript::refusesFolder()
     QVERIFY(dir.isValid());
     const QString clone = cloneInto(dir);
     QVERIFY(!clone.isEmpty());
-    QProcessEnvironment extra = guarded(dir);
+    // Nothing may be removed before a refusal.
+    QProcessEnvironment extra = guarded(dir, QString());
     QVERIFY(extra.contains("HOME"));
     const QString home = extra.value("HOME");
     const auto expand = [&](QString path) {
@@ -294,7 +298,7 @@ void tst_ReleaseScript::showsFailingStep()
     QFile lists(clone + "/CMakeLists.txt");
     QVERIFY(lists.open(QIODevice::ReadOnly));
     QVERIFY(commit(clone, "CMakeLists.txt", lists.readAll() + broken));
-    const QProcessEnvironment extra = guarded(dir);
+    const QProcessEnvironment extra = guarded(dir, clone);
     QVERIFY(extra.contains("HOME"));
 
     QByteArray errors;
