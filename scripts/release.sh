@@ -122,13 +122,9 @@ debs=("$work"/packages/*.deb)
 cp "${debs[@]}" "$dist/"
 
 # The Windows programs and their installers, against the cached Qts only (never built here).
-# Its log holds what it wrote on standard error; standard output names the builds.
-windows_log=$work/windows.log
-if ! "$src/scripts/windows.sh" cached >"$work/windows.builds" 2>"$windows_log"; then
-    echo "release: the Windows build failed; the last 60 lines of its log ($windows_log):" >&2
-    tail -n 60 "$windows_log" >&2
-    fail "the Windows build failed (log: $windows_log)"
-fi
+# What it prints names the builds; the rest goes to the step's log.
+windows_builds() { "$src/scripts/windows.sh" cached >"$work/windows.builds"; }
+step "the Windows build" "$work/windows.log" windows_builds
 for arch in x86_64 i686; do
     case $arch in x86_64) msi_arch=x64 variable=VANTREL_WINDOWS_BUILD ;; *) msi_arch=x86 variable=VANTREL_WINDOWS32_BUILD ;; esac
     build_dir=$(sed -n "s/^$variable=//p" "$work/windows.builds")

@@ -5,6 +5,7 @@
 // two releases holds, whichever. (CI runs the whole release through scripts/check-release.sh.)
 #include <QtTest>
 #include <algorithm>
+#include <memory>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -16,6 +17,7 @@ class tst_ReleaseScript : public QObject
 
 private slots:
     void initTestCase();
+    void init();
     void refuses_data();
     void refuses();
     void refusesFolder_data();
@@ -35,13 +37,19 @@ private:
                    QByteArray *output = nullptr);
     // A clone of the sources in src/ of `dir`; its path, empty when git failed.
     static QString cloneInto(const QTemporaryDir &dir);
-    // Commits `text` as `file` of `clone` (a new file, or one replaced).
-    static bool commit(const QString &clone, const QString &file, const QByteArray &text);
+    // Writes `text` into the file `path` (a new one, or one replaced), with its folders.
+    static bool write(const QString &path, const QByteArray &text);
+    // Commits the change of `file` in `clone`.
+    static bool commit(const QString &clone, const QString &file);
     // What release.sh runs with in these tests: a home folder of `dir`'s, no cached Qt for
     // Windows, and a `rm` before the real one that removes nothing outside `removable` (it
     // fails with 97 instead; nothing at all when that is empty), so that a refusal that does
     // not come deletes nothing real.
     static QProcessEnvironment guarded(const QTemporaryDir &dir, const QString &removable);
+
+    // Each test's temporary folder, and a clone of the sources in it.
+    std::unique_ptr<QTemporaryDir> temporary;
+    QString clone;
 };
 
 int tst_ReleaseScript::run(const QString &directory, const QString &program,
@@ -65,18 +73,19 @@ int tst_ReleaseScript::run(const QString &directory, const QString &program,
 
 QString tst_ReleaseScript::cloneInto(const QTemporaryDir &dir)
 {
-    const QString clone = dir.filePath("src/vantrel");
-    return run(dir.path(), "git", {"clone", "-q", VANTREL_SOURCE_DIR, clone}) == 0 ? clone : QString();
+    const QString path = dir.filePath("src/vantrel");
+    return run(dir.path(), "git", {"clone", "-q", VANTREL_SOURCE_DIR, path}) == 0 ? path : QString();
 }
 
-bool tst_ReleaseScript::commit(const QString &clone, const QString &file, const QByteArray &text)
+bool tst_ReleaseScript::write(const QString &path, const QByteArray &text)
 {
-    const QString path = clone + "/" + file;
-    QFile changed(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !changed.open(QIODevice::WriteOnly)
-        || changed.write(text) != text.size())
-        return false;
-    changed.close();
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
+        && file.write(text) == text.size() && file.flush();
+}
+
+bool tst_ReleaseScript::commit(const QString &clone, const QString &file)
+{
     return run(clone, "git", {"add", file}) == 0
         && run(clone, "git",
                {"-c", "user.name=Test", "-c", "user.email=test@example.org", "commit", "-qm",
@@ -119,6 +128,14 @@ void tst_ReleaseScript::initTestCase()
         QSKIP("the sources are not a git clone (a release's tarball): release.sh needs one");
 }
 
+void tst_ReleaseScript::init()
+{
+    temporary = std::make_unique<QTemporaryDir>();
+    QVERIFY(temporary->isValid());
+    clone = cloneInto(*temporary);
+    QVERIFY(!clone.isEmpty());
+}
+
 void tst_ReleaseScript::refuses_data()
 {
     QTest::addColumn<QString>("file");      // the file changed, relative to the clone
@@ -159,12 +176,7 @@ void tst_ReleaseScript::refuses()
     QFETCH(bool, committed);
     QFETCH(QByteArray, said);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString clone = cloneInto(dir);
-    QVERIFY(!clone.isEmpty());
     QByteArray errors;
-
     const QString path = clone + "/" + file;
     QByteArray text;
     if (!before.isEmpty()) {
@@ -176,18 +188,9 @@ void tst_ReleaseScript::refuses()
     } else {
         text = after;
     }
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile changed(path);
-    QVERIFY(changed.open(QIODevice::WriteOnly));
-    QCOMPARE(changed.write(text), qint64(text.size()));
-    changed.close();
-    if (committed) {
-        QCOMPARE(run(clone, "git", {"add", file}), 0);
-        QCOMPARE(run(clone, "git",
-                     {"-c", "user.name=Test", "-c", "user.email=test@example.org", "commit", "-qm",
-                      "a change"}),
-                 0);
-    }
+    QVERIFY(write(path, text));
+    if (committed)
+        QVERIFY(commit(clone, file));
 
     QCOMPARE(run(clone, "bash", {clone + "/scripts/release.sh"}, &errors), 1);
     QVERIFY2(errors.contains(said), errors.constData());
@@ -229,10 +232,7 @@ void tst_ReleaseScript::refusesFolder()
     QFETCH(QString, existing);
     QFETCH(QByteArray, said);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString clone = cloneInto(dir);
-    QVERIFY(!clone.isEmpty());
+    const QTemporaryDir &dir = *temporary;
     // Nothing may be removed before a refusal.
     QProcessEnvironment extra = guarded(dir, QString());
     QVERIFY(extra.contains("HOME"));
@@ -246,14 +246,8 @@ void tst_ReleaseScript::refusesFolder()
     QStringList kept = {home + "/.profile", clone + "/README.md", clone + "/scripts/lib.sh"};
     if (!existing.isEmpty())
         kept << expand(existing) + "/mine.txt";
-    for (const QString &path : kept) {
-        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile file(path);
-        if (!file.exists()) {
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("kept\n");
-        }
-    }
+    for (const QString &path : kept)
+        QVERIFY(QFileInfo::exists(path) || write(path, "kept\n"));
 
     QByteArray errors, output;
     QCOMPARE(run(clone, "bash", {clone + "/scripts/release.sh"}, &errors, extra, &output), 2);
@@ -291,13 +285,11 @@ void tst_ReleaseScript::showsFailingStep()
     QFETCH(QByteArray, step);
     QFETCH(QString, log);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString clone = cloneInto(dir);
-    QVERIFY(!clone.isEmpty());
+    const QTemporaryDir &dir = *temporary;
     QFile lists(clone + "/CMakeLists.txt");
     QVERIFY(lists.open(QIODevice::ReadOnly));
-    QVERIFY(commit(clone, "CMakeLists.txt", lists.readAll() + broken));
+    QVERIFY(write(clone + "/CMakeLists.txt", lists.readAll() + broken));
+    QVERIFY(commit(clone, "CMakeLists.txt"));
     const QProcessEnvironment extra = guarded(dir, clone);
     QVERIFY(extra.contains("HOME"));
 
@@ -347,19 +339,13 @@ void tst_ReleaseScript::comparesBothWays()
     QFETCH(int, status);
     QFETCH(QStringList, said);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    const QTemporaryDir &dir = *temporary;
     const QString clones[] = {dir.filePath("a"), dir.filePath("elsewhere/b")};
     const QStringList files[] = {first, second};
     for (int k = 0; k < 2; ++k) {
         // Each clone's dist/ as release.sh leaves it, with its mark (never compared).
-        for (const QString &entry : files[k] + QStringList{"dist/.vantrel-release="}) {
-            const QString path = clones[k] + "/" + entry.section('=', 0, 0);
-            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(entry.section('=', 1).toUtf8());
-        }
+        for (const QString &entry : files[k] + QStringList{"dist/.vantrel-release="})
+            QVERIFY(write(clones[k] + "/" + entry.section('=', 0, 0), entry.section('=', 1).toUtf8()));
     }
     QByteArray errors, output;
     QCOMPARE(run(dir.path(), "bash",
