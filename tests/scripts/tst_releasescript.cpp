@@ -59,6 +59,8 @@ int tst_ReleaseScript::run(const QString &directory, const QString &program,
     QProcess process;
     process.setWorkingDirectory(directory);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A release goes where the test says, never where the user's own go.
+    environment.remove("VANTREL_DIST_DIR");
     for (const QString &name : extra.keys())
         environment.insert(name, extra.value(name));
     process.setProcessEnvironment(environment);
