@@ -30,6 +30,8 @@ if [ -n "$(git status --porcelain --untracked-files=normal)" ]; then
     git status --short >&2
     fail "the tree has changes that are not committed (above); commit or stash them first"
 fi
+# The commit checked here is the one released, whatever HEAD becomes meanwhile.
+commit=$(git rev-parse HEAD)
 
 # The one version (cmake/VantrelVersion.cmake), and every other file that names it.
 version=$(project_version "$root")
@@ -86,7 +88,7 @@ for arch in x86_64 i686; do
     fi
 done
 # Every time stamp a tool writes is the last commit's; file names, orders and modes are fixed.
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct "$commit")
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
 umask 022
 name=vantrel-$version
@@ -108,7 +110,7 @@ step() {
 }
 
 # The source: git archive stamps every member with the commit's time, in the commit's order.
-git -c tar.umask=0022 archive --format=tar --prefix="$name/" HEAD | gzip -9n >"$dist/$name.tar.gz"
+git -c tar.umask=0022 archive --format=tar --prefix="$name/" "$commit" | gzip -9n >"$dist/$name.tar.gz"
 tar -xzf "$dist/$name.tar.gz" -C "$work"
 src=$work/$name
 
@@ -137,5 +139,5 @@ for arch in x86_64 i686; do
 done
 
 (cd "$dist" && find . -maxdepth 1 -type f ! -name SHA256SUMS ! -name "$release_mark" -printf '%P\n' | sort | xargs sha256sum >SHA256SUMS)
-echo "release: $name in $((SECONDS - start)) s, from commit $(git rev-parse --short HEAD), into $dist:"
+echo "release: $name in $((SECONDS - start)) s, from commit $(git rev-parse --short "$commit"), into $dist:"
 for file in "$dist"/*; do echo "  $(basename "$file")  $(stat -c %s "$file") bytes"; done
