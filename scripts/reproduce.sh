@@ -29,7 +29,8 @@ else
         git clone -q --no-hardlinks "$root" "$clone"
         git -C "$clone" checkout -q "$(git -C "$root" rev-parse HEAD)"
         start=$SECONDS
-        "$clone/scripts/release.sh" >"$clone.log" 2>&1 || { tail -n 30 "$clone.log" >&2; exit 1; }
+        # Each clone's release in its own dist/, whatever the caller's VANTREL_DIST_DIR says.
+        env -u VANTREL_DIST_DIR "$clone/scripts/release.sh" >"$clone.log" 2>&1 || { tail -n 30 "$clone.log" >&2; exit 1; }
         echo "reproduce: release.sh in $clone took $((SECONDS - start)) s"
     done
 fi
