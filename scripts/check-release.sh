@@ -1,26 +1,34 @@
 #!/usr/bin/env bash
-# CI's check of a release: runs scripts/release.sh, then checks what it wrote to dist/: the
-# checksums, the version inside every Debian package and installer, the 64-bit installer when
-# the 64-bit Qt for Windows is cached, and a smoke run of the program that release.sh built
-# from the tarball alone (its version, then full screen under Xvfb until a key ends it).
+# CI's check of a release: runs scripts/release.sh, then checks what it wrote to dist/: every
+# file against SHA256SUMS (and every file listed there), the version inside every Debian package
+# and installer, both Debian packages there (vantrel and vantrel-plasma), the 64-bit installer
+# when the 64-bit Qt for Windows is cached; installs both Debian packages, checks what they put
+# in place (the program's version, the wallpaper's, the QML module's item Sea as Qt loads it),
+# purges them and checks that nothing of them is left; and a smoke run of the program that
+# release.sh built from the tarball alone (its version, then full screen under Xvfb until a key
+# ends it). Installs into the system: meant for a CI machine (run as root, or with sudo).
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
 . "$(dirname "$0")/lib.sh"
 start=$SECONDS
 "$root/scripts/release.sh"
-version=$(sed -n 's/^set(VANTREL_VERSION \([0-9][0-9.]*\))$/\1/p' "$root/cmake/VantrelVersion.cmake")
-dist=${VANTREL_DIST_DIR:-$root/dist}
+install_packages run check-release
+version=$(project_version "$root")
+dist=$release_dist
 status=0
 bad() {
     echo "check-release: $*" >&2
     status=1
 }
 
+# Every file against its checksum, and no file without one.
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS) || bad "the checksums do not match"
-[ "$(wc -l <"$dist/SHA256SUMS")" -eq "$(find "$dist" -type f ! -name SHA256SUMS | wc -l)" ] ||
-    bad "SHA256SUMS does not list every file"
+while IFS= read -r file; do
+    cut -d ' ' -f 3- "$dist/SHA256SUMS" | grep -qxF "$file" || bad "SHA256SUMS does not list $file"
+done < <(find "$dist" -maxdepth 1 -type f ! -name SHA256SUMS ! -name "$release_mark" -printf '%P\n')
 [ -s "$dist/vantrel-$version.tar.gz" ] || bad "no source tarball vantrel-$version.tar.gz"
-[ -s "$dist/vantrel_${version}_amd64.deb" ] || bad "no Debian package vantrel_${version}_amd64.deb"
+debs=("$dist/vantrel_${version}_amd64.deb" "$dist/vantrel-plasma_${version}_amd64.deb")
+for deb in "${debs[@]}"; do [ -s "$deb" ] || bad "no Debian package $(basename "$deb")"; done
 for deb in "$dist"/*.deb; do
     said=$(dpkg-deb -f "$deb" Version)
     [ "$said" = "$version" ] || bad "$(basename "$deb") says version $said"
@@ -35,8 +43,25 @@ for msi in "$dist"/*.msi; do
     [ "$said" = "$version" ] || bad "$(basename "$msi") says version $said"
 done
 
+# Both Debian packages installed with what they depend on, checked where they put their files,
+# then purged without a trace.
+if [ -s "${debs[0]}" ] && [ -s "${debs[1]}" ]; then
+    apt_get install -y "${debs[@]}" >/dev/null
+    said=$(/usr/bin/vantrel --version) || true
+    [ "$said" = "vantrel $version" ] || bad "the installed program says \"$said\""
+    [ -x /usr/libexec/xscreensaver/vantrel ] || bad "no XScreenSaver module /usr/libexec/xscreensaver/vantrel"
+    said=$(sed -n 's/^ *"Version": *"\([^"]*\)".*/\1/p' /usr/share/plasma/wallpapers/vantrel/metadata.json) || true
+    [ "$said" = "$version" ] || bad "the installed wallpaper says version ${said:-(none)}"
+    # Qt loads the installed QML module from its own import path and names the item Sea.
+    types=$(env -u QML2_IMPORT_PATH -u QML_IMPORT_PATH QT_QPA_PLATFORM=offscreen \
+        qmlplugindump -noinstantiate Vantrel 1.0 2>&1) || true
+    grep -q 'exports: \["Sea 1.0"\]' <<<"$types" ||
+        bad "Qt does not load the installed QML module Vantrel with its item Sea: $(tail -n 5 <<<"$types")"
+    purge_debs "${debs[@]}" || bad "purging the Debian packages left some of them behind (above)"
+fi
+
 # The program built from the tarball alone.
-program=$root/build-release/build/app/vantrel
+program=$release_work/build/app/vantrel
 said=$("$program" --version)
 [ "$said" = "vantrel $version" ] || bad "the program built from the tarball says \"$said\""
 start_display 1280x720
@@ -53,5 +78,5 @@ else
     kill "$saver" 2>/dev/null || true
     bad "the program from the tarball did not show full screen and end on a key with 0"
 fi
-echo "check-release: $(find "$dist" -type f | wc -l) files checked in $((SECONDS - start)) s"
+echo "check-release: $(find "$dist" -type f ! -name "$release_mark" | wc -l) files checked in $((SECONDS - start)) s"
 exit $status

@@ -38,21 +38,5 @@ if ctest --test-dir "$build" -N -R '^tst_lockscreen$' | grep -q 'tst_lockscreen'
 else
     echo "debian: no lock-screen test in the Qt $qt build; the installed wallpaper is not run"
 fi
-apt_get purge -y vantrel vantrel-plasma >/dev/null
-
-# Nothing of them is left: no file or link they held, none of their own directories, no record.
-left=0
-while read -r path; do
-    if [ -e "$path" ] || [ -L "$path" ]; then echo "left behind: $path"; left=1; fi
-done < <(for d in "$deb" "$plasma_deb"; do dpkg-deb -c "$d"; done | awk '$1 !~ /^d/ {print substr($6, 2)}')
-for dir in /usr/share/doc/vantrel /usr/share/xscreensaver/config/vantrel.xml /usr/share/doc/vantrel-plasma \
-    /usr/share/plasma/wallpapers/vantrel "/usr/lib/x86_64-linux-gnu/qt$qt/qml/Vantrel"; do
-    if [ -e "$dir" ]; then echo "left behind: $dir"; left=1; fi
-done
-for package in vantrel vantrel-plasma; do
-    if dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -qv 'not-installed'; then
-        echo "dpkg still knows $package: $(dpkg-query -W -f='${Status}' "$package")"; left=1
-    fi
-done
-[ $left -eq 0 ] && echo "purged: nothing left"
-exit $left
+# Nothing of them is left.
+purge_debs "$deb" "$plasma_deb"

@@ -4,10 +4,22 @@
 #   root      the project's directory
 #   build     the build directory of the Qt 5 build ($VANTREL_BUILD_DIR, else build/)
 #   sudo      "sudo" unless running as root
+#   release_dist   where scripts/release.sh writes a release ($VANTREL_DIST_DIR, else dist/)
+#   release_work   where it unpacks the source and builds it (build-release/)
+#   release_mark   the file that marks both as made by release.sh, which alone empties them
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VANTREL_BUILD_DIR:-$root/build}
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
+release_dist=$(realpath -m -- "${VANTREL_DIST_DIR:-$root/dist}")
+release_work=$root/build-release
+release_mark=.vantrel-release
+
+# project_version [DIR]: the version that cmake/VantrelVersion.cmake of DIR (else of the project)
+# sets; nothing when it sets none.
+project_version() {
+    sed -n 's/^set(VANTREL_VERSION \([0-9][0-9.]*\))$/\1/p' "${1:-$root}/cmake/VantrelVersion.cmake"
+}
 
 # at_exit COMMAND: run when this shell ends, the latest first, so that what was started last
 # ends first. A subshell keeps its own list (and never runs its parent's).
@@ -106,4 +118,27 @@ start_host() {
     line=$(sed -n 's/^Outer window is \(0x[0-9a-fA-F]*\).*/\1/p' <<<"$line")
     [ -n "$line" ] || { echo "no host window from xev" >&2; return 1; }
     host_id=$((line))
+}
+
+# purge_debs DEB...: purges the packages of those Debian package files and says what of them is
+# left: a file or link they held, a directory of their own, a record of dpkg's. False when
+# anything is left.
+purge_debs() {
+    local left=0 path dir package packages=()
+    for path in "$@"; do packages+=("$(dpkg-deb -f "$path" Package)"); done
+    apt_get purge -y "${packages[@]}" >/dev/null
+    while read -r path; do
+        if [ -e "$path" ] || [ -L "$path" ]; then echo "left behind: $path"; left=1; fi
+    done < <(for path in "$@"; do dpkg-deb -c "$path"; done | awk '$1 !~ /^d/ {print substr($6, 2)}')
+    for dir in /usr/share/doc/vantrel /usr/share/xscreensaver/config/vantrel.xml /usr/share/doc/vantrel-plasma \
+        /usr/share/plasma/wallpapers/vantrel /usr/lib/x86_64-linux-gnu/qt5/qml/Vantrel /usr/lib/x86_64-linux-gnu/qt6/qml/Vantrel; do
+        if [ -e "$dir" ]; then echo "left behind: $dir"; left=1; fi
+    done
+    for package in "${packages[@]}"; do
+        if dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -qv 'not-installed'; then
+            echo "dpkg still knows $package: $(dpkg-query -W -f='${Status}' "$package")"; left=1
+        fi
+    done
+    [ $left -eq 0 ] && echo "purged: nothing left"
+    return $left
 }

@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <algorithm>
 #include <unistd.h>
 
 class tst_Install : public QObject
@@ -26,6 +27,8 @@ private slots:
     void mateScreenSaverEntry();
     void seaPageFromEveryPlace();
     void debianPackage();
+    void plasmaComponent_data();
+    void plasmaComponent();
 
 private:
     // Every file and link below the prefix, relative to it, sorted.
@@ -304,6 +307,57 @@ void tst_Install::debianPackage()
     }
     files.sort();
     QCOMPARE(files, expectedFiles());
+}
+
+void tst_Install::plasmaComponent_data()
+{
+    QTest::addColumn<bool>("quick"); // this build (with the QML module), or one without Qt Quick
+
+    QTest::newRow("with the QML module") << true;
+    QTest::newRow("without Qt Quick") << false;
+}
+
+// The package vantrel-plasma (the component `plasma`) holds the wallpaper beside the QML module
+// whose item Sea it shows, and is empty, so not made, when there is no module.
+void tst_Install::plasmaComponent()
+{
+    QFETCH(bool, quick);
+
+    QTemporaryDir build, installed;
+    QVERIFY(build.isValid() && installed.isValid());
+    QString tree = VANTREL_BINARY_DIR;
+    int exitCode = -1;
+    if (quick) {
+        if (!QFileInfo::exists(VANTREL_BINARY_DIR "/qml/Vantrel/qmldir"))
+            QSKIP("this build has no QML module (no Qt Quick)");
+    } else {
+        // Configured only: the component's files are there at configure time or not at all.
+        tree = build.path();
+        QProcess cmake;
+        cmake.setProcessChannelMode(QProcess::MergedChannels);
+        cmake.start(CMAKE_COMMAND,
+                    {"-S", VANTREL_SOURCE_DIR, "-B", tree, "-DVANTREL_BUILD_TESTS=OFF",
+                     QString("-DVANTREL_QT=%1").arg(QT_VERSION_MAJOR),
+                     QString("-DCMAKE_DISABLE_FIND_PACKAGE_Qt%1Quick=ON").arg(QT_VERSION_MAJOR)});
+        QVERIFY(cmake.waitForFinished(300000));
+        const QByteArray said = cmake.readAll();
+        QVERIFY2(cmake.exitStatus() == QProcess::NormalExit && cmake.exitCode() == 0, said.constData());
+        // One line says so.
+        QCOMPARE(said.count("no package vantrel-plasma"), 1);
+        QVERIFY2(said.contains("the Plasma wallpaper is not installed"), said.constData());
+    }
+    run(CMAKE_COMMAND, {"--install", tree, "--prefix", installed.path(), "--component", "plasma"},
+        &exitCode);
+    QCOMPARE(exitCode, 0);
+    const QStringList files = filesBelow(installed.path());
+    if (!quick) {
+        QCOMPARE(files, QStringList());
+        return;
+    }
+    QVERIFY2(files.contains("share/plasma/wallpapers/vantrel/metadata.json"), qPrintable(files.join(' ')));
+    QVERIFY2(std::any_of(files.begin(), files.end(),
+                         [](const QString &file) { return file.endsWith("/qml/Vantrel/qmldir"); }),
+             qPrintable(files.join(' ')));
 }
 
 QTEST_MAIN(tst_Install)
