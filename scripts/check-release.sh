@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # CI's check of a release: runs scripts/release.sh, then checks what it wrote to dist/: every
 # file against SHA256SUMS (and every file listed there), the version inside every Debian package
-# and installer, both Debian packages there (vantrel and vantrel-plasma), the 64-bit installer
-# when the 64-bit Qt for Windows is cached; installs both Debian packages, checks what they put
-# in place (the program's version, the wallpaper's, the QML module's item Sea as Qt loads it),
-# purges them and checks that nothing of them is left; and a smoke run of the program that
+# and installer, both Debian packages there (vantrel and vantrel-plasma) for Debian 12 and for
+# Debian 13, the 64-bit installer when the 64-bit Qt for Windows is cached; installs both Debian
+# packages, checks what they put in place (the program's version, the wallpaper's, the QML
+# module's item Sea as Qt loads it), purges them and checks that nothing of them is left, and
+# the same for the Debian 13 packages in the Debian 13 root; and a smoke run of the program that
 # release.sh built from the tarball alone (its version, then full screen under Xvfb until a key
 # ends it). Installs into the system: meant for a CI machine (run as root, or with sudo).
 set -euo pipefail
@@ -28,10 +29,14 @@ while IFS= read -r file; do
 done < <(find "$dist" -maxdepth 1 -type f ! -name SHA256SUMS ! -name "$release_mark" -printf '%P\n')
 [ -s "$dist/vantrel-$version.tar.gz" ] || bad "no source tarball vantrel-$version.tar.gz"
 debs=("$dist/vantrel_${version}_amd64.deb" "$dist/vantrel-plasma_${version}_amd64.deb")
-for deb in "${debs[@]}"; do [ -s "$deb" ] || bad "no Debian package $(basename "$deb")"; done
+debs13=("$dist/vantrel_${version}+deb13u1_amd64.deb" "$dist/vantrel-plasma_${version}+deb13u1_amd64.deb")
+for deb in "${debs[@]}" "${debs13[@]}"; do [ -s "$deb" ] || bad "no Debian package $(basename "$deb")"; done
 for deb in "$dist"/*.deb; do
     said=$(dpkg-deb -f "$deb" Version)
-    [ "$said" = "$version" ] || bad "$(basename "$deb") says version $said"
+    case $(basename "$deb") in
+        *+deb13u1_amd64.deb) [ "$said" = "$version+deb13u1" ] || bad "$(basename "$deb") says version $said" ;;
+        *) [ "$said" = "$version" ] || bad "$(basename "$deb") says version $said" ;;
+    esac
 done
 wanted=()
 [ -z "$("$root/scripts/windows.sh" cached-qt x86_64)" ] || wanted+=("$dist/Vantrel-$version-x64.msi")
@@ -58,6 +63,24 @@ if [ -s "${debs[0]}" ] && [ -s "${debs[1]}" ]; then
     grep -q 'exports: \["Sea 1.0"\]' <<<"$types" ||
         bad "Qt does not load the installed QML module Vantrel with its item Sea: $(tail -n 5 <<<"$types")"
     purge_debs "${debs[@]}" || bad "purging the Debian packages left some of them behind (above)"
+fi
+
+# The Debian 13 packages, the same way in the Debian 13 root, from copies in the work folder,
+# which the root sees (the dist folder may lie elsewhere).
+if [ -s "${debs13[0]}" ] && [ -s "${debs13[1]}" ]; then
+    mkdir -p "$release_work/check-debian13"
+    cp "${debs13[@]}" "$release_work/check-debian13/"
+    inside=()
+    for deb in "${debs13[@]}"; do inside+=("./${release_work#"$root"/}/check-debian13/$(basename "$deb")"); done
+    # shellcheck disable=SC2016 # expanded in the root
+    "$root/scripts/debian13.sh" run bash -c '. scripts/lib.sh && set -e
+        apt_get install -y "$@" >/dev/null
+        [ "$(/usr/bin/vantrel --version)" = "vantrel $0" ]
+        [ -x /usr/libexec/xscreensaver/vantrel ]
+        grep -q "\"Version\": *\"$0\"" /usr/share/plasma/wallpapers/vantrel/metadata.json
+        [ -f /usr/lib/x86_64-linux-gnu/qt6/qml/Vantrel/qmldir ]
+        purge_debs "$@"' "$version" "${inside[@]}" ||
+        bad "the Debian 13 packages did not install, show the version $version and purge without a trace in the Debian 13 root (above)"
 fi
 
 # The program built from the tarball alone.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the files of a release from this clone's last commit, into dist/ (or $VANTREL_DIST_DIR):
 #   vantrel-<version>.tar.gz          the source, from git archive; everything below is built from it
-#   <package>_<version>_amd64.deb     every Debian package cpack makes
+#   <package>_<version>_amd64.deb     every Debian package cpack makes (Debian 12, Qt 5)
+#   <package>_<version>+deb13u1_amd64.deb   the same built in the Debian 13 root (Qt 6.8)
 #   Vantrel-<version>-x64.msi         the Windows installers, each when a Qt for its architecture
 #   Vantrel-<version>-x86.msi         is cached (scripts/windows.sh qt ARCH); one line says when not
 #   SHA256SUMS                        sha256sum -c SHA256SUMS checks them
@@ -121,6 +122,21 @@ step "the build" "$work/build.log" cmake --build "$work/build" -j"$(nproc)"
 step "cpack" "$work/cpack.log" env -C "$work/build" cpack -B "$work/packages"
 debs=("$work"/packages/*.deb)
 [ -e "${debs[0]}" ] || fail "cpack made no Debian package"
+cp "${debs[@]}" "$dist/"
+
+# The Debian 13 packages: the same unpacked source built in the Debian 13 root against its Qt
+# 6.8 and named for that release (scripts/debian13.sh makes the root unless it is cached). The
+# root sees the project's folder, and with it the work folder, at /vantrel.
+step "the Debian 13 root" "$work/debian13-root.log" "$root/scripts/debian13.sh" root
+# shellcheck disable=SC2016 # expanded in the root
+step "the Debian 13 build" "$work/debian13.log" "$root/scripts/debian13.sh" run \
+    env SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" TZ=UTC LC_ALL=C.UTF-8 bash -c 'umask 022 &&
+        cmake -S "$1/$2" -B "$1/debian13" -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_TESTS=OFF \
+            -DVANTREL_QT=6 -DVANTREL_DEBIAN_RELEASE=13 &&
+        cmake --build "$1/debian13" -j"$(nproc)" && cd "$1/debian13" && cpack -B "$1/packages-debian13"' \
+    release "${work#"$root"/}" "$name"
+debs=("$work"/packages-debian13/*.deb)
+[ -e "${debs[0]}" ] || fail "cpack made no Debian 13 package"
 cp "${debs[@]}" "$dist/"
 
 # The Windows programs and their installers, against the cached Qts only (never built here).
