@@ -182,6 +182,7 @@ void tst_PlasmaDesktop::pausesUnderACoveringWindow()
                             .arg(resumed)
                             .arg(pausedAgain)
                             .arg(QString::fromLocal8Bit(shell.errors()))));
+    qInfo("paused again at frame %lld", pausedAgain);
     QVERIFY2(shell.process.state() == QProcess::Running, shell.errors().constData());
 }
 
