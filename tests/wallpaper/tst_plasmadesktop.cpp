@@ -35,10 +35,12 @@ private:
     static qint64 waitForNote(ChildProgram &shell, const QString &note, int &from);
     // Runs wmctrl on `x`'s display; true when it did what it was asked.
     static bool wmctrl(const XServer &x, const QStringList &arguments);
-    // Opens a window on `x` and gives it `state` with wmctrl once the window manager manages
-    // it; the notes the wallpaper writes from then on are read from `from`.
-    static bool cover(ChildProgram &window, const XServer &x, const QString &state, ChildProgram &shell,
-                      int &from);
+    // Opens a small window on `x`, which covers no screen, and waits for the sea's water to
+    // move beside it: the sea runs, and what it noted before has been read. Then the window
+    // gets `state` with wmctrl, and the notes the wallpaper writes from then on are read
+    // from `from`. Empty when done, else what went wrong.
+    static QString cover(ChildProgram &window, const XServer &x, const QString &state,
+                         ChildProgram &shell, int &from);
 };
 
 void tst_PlasmaDesktop::initTestCase()
@@ -73,20 +75,28 @@ bool tst_PlasmaDesktop::wmctrl(const XServer &x, const QStringList &arguments)
     return p.waitForFinished(ceiling) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-bool tst_PlasmaDesktop::cover(ChildProgram &window, const XServer &x, const QString &state,
-                              ChildProgram &shell, int &from)
+QString tst_PlasmaDesktop::cover(ChildProgram &window, const XServer &x, const QString &state,
+                                 ChildProgram &shell, int &from)
 {
-    // Only what the wallpaper notes once the window is there says what the window did.
-    from = shell.errors().size();
     window.start({"-name", "vantrel-cover", "-geometry", "320x200+40+40"}, QProcessEnvironment(),
                  x.name);
-    // Once it is mapped and managed, the window manager changes its state.
-    return window.process.waitForStarted()
-           && QTest::qWaitFor(
-               [&]() {
-                   return wmctrl(x, {"-r", "vantrel-cover", "-b", state});
-               },
-               ceiling);
+    // Once the window manager has it, it moves it to where it is.
+    if (!window.process.waitForStarted()
+        || !QTest::qWaitFor(
+            [&]() {
+                return wmctrl(x, {"-r", "vantrel-cover", "-e", "0,40,40,320,200"});
+            },
+            ceiling))
+        return "no window to cover the screen with";
+    const auto screen = [&x]() { return ScenePicture::grabDisplay(x.name); };
+    const double changed = ScenePicture::waitForMovingWater(screen(), screen, ceiling);
+    if (changed <= ScenePicture::wavesMoveAbove)
+        return QString("beside a small window %1 of the water changed").arg(changed);
+    // Only what the wallpaper notes from here on says what the window's state did.
+    from = shell.errors().size();
+    if (!QTest::qWaitFor([&]() { return wmctrl(x, {"-r", "vantrel-cover", "-b", state}); }, ceiling))
+        return "wmctrl did not give the window the state " + state;
+    return QString();
 }
 
 void tst_PlasmaDesktop::pausesUnderACoveringWindow_data()
@@ -149,7 +159,7 @@ void tst_PlasmaDesktop::pausesUnderACoveringWindow()
     // had at each end is noted here.)
     ChildProgram covering("xev");
     int from = 0;
-    QVERIFY(cover(covering, x, state, shell, from));
+    QVERIFY2((problem = cover(covering, x, state, shell, from)).isEmpty(), qPrintable(problem));
     const qint64 paused = waitForNote(shell, "paused at frame", from);
     QVERIFY2(paused > 0, shell.errors().constData());
     covering.process.kill();
@@ -175,7 +185,7 @@ void tst_PlasmaDesktop::pausesUnderACoveringWindow()
     }
     // Its frame count went on from the resume: the next pause notes a later frame.
     ChildProgram coveringAgain("xev");
-    QVERIFY(cover(coveringAgain, x, state, shell, from));
+    QVERIFY2((problem = cover(coveringAgain, x, state, shell, from)).isEmpty(), qPrintable(problem));
     const qint64 pausedAgain = waitForNote(shell, "paused at frame", from);
     QVERIFY2(pausedAgain > resumed,
              qPrintable(QString("running again from frame %1, paused again at frame %2\n%3")
