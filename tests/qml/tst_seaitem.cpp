@@ -3,8 +3,9 @@
 #include "SeaWindow.h"
 
 #include <QQuickItem>
-#include <QTimer>
 #include <QtTest>
+
+#include <limits>
 
 namespace {
 
@@ -28,16 +29,28 @@ Item {
 
 const QString sea = QStringLiteral("sea");
 
-// Waits until a timer of `interval` ms has fired `ticks` times: the event loop has had as
-// many chances to draw a frame.
-void letTicksPass(int interval, int ticks)
+// Every wait in this test waits for a state, up to this ceiling.
+const int ceiling = 60000;
+
+// The scene view that draws only when asked: its frame timer is held, and every paint is one
+// step of its animation, counted. It keeps the picture of the frame numbered `keep`.
+class HeldView : public QtVantrel
 {
-    int fired = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&fired] { ++fired; });
-    timer.start(interval);
-    QTRY_VERIFY_WITH_TIMEOUT(fired >= ticks, 60000);
-}
+public:
+    HeldView() { setFrameInterval(std::numeric_limits<int>::max()); }
+
+    int painted = 0;
+    int keep = 0;
+    QImage kept;
+
+protected:
+    void paintGL() override
+    {
+        QtVantrel::paintGL();
+        if (++painted == keep)
+            kept = grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    }
+};
 
 // Mean difference of the three channels, per pixel, between two pictures of one size.
 double meanDifference(const QImage &a, const QImage &b, const QRect &rect)
@@ -100,22 +113,38 @@ void tst_SeaItem::noFramesWhileUnseen()
 {
     QFETCH(QString, how);
     SeaWindow w(plainSea);
+    // A sea that goes on drawing in a window beside it: its frames are the chances the paused
+    // one has to draw, however busy the machine.
+    SeaWindow other(plainSea, QSize(320, 180));
     QQuickItem *item = w.item(sea);
+    w.window.setPosition(0, 0);
+    other.window.setPosition(0, 400);
     w.window.show();
+    other.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&other.window));
     QVERIFY(w.waitForFrames(sea, 2));
 
+    const bool hidden = how == QLatin1String("window");
     const auto seen = [&](bool on) {
-        if (how == QLatin1String("window"))
+        if (hidden)
             w.window.setVisible(on);
         else
             item->setProperty(how.toLatin1().constData(), on);
     };
     seen(false);
-    // A frame asked for before the pause may still come; none after it.
-    letTicksPass(25, 4);
+    // A frame asked for before the pause may still come: the window's next frame draws it.
+    // (A hidden window's scene graph has finished with it once hiding returns.)
+    if (!hidden)
+        QVERIFY(w.drawFrame());
     const qint64 paused = w.number(sea, "frames");
-    letTicksPass(25, 20);
+    // Ten frames of the other sea, and frames of the window's own, in which any item that
+    // asks to draw is drawn: none brings the paused sea a frame.
+    for (int frame = 0; frame < 10; ++frame) {
+        QVERIFY(other.waitForFrames(sea, 1));
+        if (!hidden)
+            QVERIFY(w.drawFrame());
+    }
     QCOMPARE(w.number(sea, "frames"), paused);
 
     seen(true);
@@ -181,27 +210,42 @@ void tst_SeaItem::itemsAboveItLookRight()
 
 void tst_SeaItem::sameSkyAsTheWidget()
 {
-    // The sky depends only on the frame count, not on the waves: after a few frames the two
-    // hosts' skies differ by a fraction of a pixel's drift.
+    // The sky depends only on the frame count, not on the waves: at the same frame the two
+    // hosts show the same sky. The item draws some frames and stops; the view, which draws
+    // only when asked, is then brought to the same frame.
     const QSize size(640, 360);
-    QtVantrel view;
-    view.resize(size);
-    view.move(0, 0);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
     SeaWindow w(plainSea, size);
     w.window.setPosition(0, 400);
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-    QVERIFY(w.waitForFrames(sea, 3));
+    // Some tens of frames: a sky some frames off would be pixels off.
+    QVERIFY(w.waitForFrames(sea, 40));
     w.item(sea)->setProperty("running", false);
+    // A frame asked for before it stopped is drawn by the window's next.
+    QVERIFY(w.drawFrame());
+    const qint64 frame = w.number(sea, "frames");
     const QImage item = w.grab();
-    const QImage widget = view.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(w.number(sea, "frames"), frame);
+
+    HeldView view;
+    view.keep = int(frame);
+    view.resize(size);
+    view.move(0, 0);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // (Frames it drew of its own, e.g. when first shown, count too.)
+    while (view.kept.isNull()) {
+        const int painted = view.painted;
+        view.update();
+        QVERIFY(QTest::qWaitFor([&] { return view.painted > painted; }, ceiling));
+    }
+    const QImage &widget = view.kept;
     QCOMPARE(widget.size(), item.size());
     // From below the black strip at the top down to above the horizon's glow.
     const QRect sky(0, 360 * 5 / 100, 640, 360 * 40 / 100);
+    // The same frame draws the same sky: a frame's drift apart is a mean of 0.17 here.
     const double difference = meanDifference(widget, item, sky);
-    QVERIFY2(difference < 4.0, qPrintable(QString::number(difference)));
+    QVERIFY2(difference < 0.1, qPrintable(QString("%1 at frame %2").arg(difference).arg(frame)));
     // An upside-down sea would put the water at the top.
     const QString bands = ScenePicture::seaBands(item);
     QVERIFY2(bands.isEmpty(), qPrintable(bands));

@@ -2,6 +2,7 @@
 // Wayland session shows its wallpaper: this program again, in a child process, shows the item
 // in a Qt Quick window on the compositor; grim reads what the output shows.
 #include "ChildProgram.h"
+#include "SceneGraphLog.h"
 #include "ScenePicture.h"
 #include "SeaWindow.h"
 #include "SwaySession.h"
@@ -15,6 +16,7 @@ namespace {
 
 // What the child process is asked for.
 const char childSwitch[] = "--sea-window";
+// Every wait in this test waits for a state, up to this ceiling.
 const int ceiling = 60000;
 
 const QByteArray seaFillingTheWindow = R"(
@@ -73,9 +75,13 @@ void tst_SeaItemWayland::drawsOnWayland()
     SwaySession sway;
     QVERIFY(sway.start({QSize(1024, 640)}));
     QProcessEnvironment env = sway.clientEnvironment();
-    if (!backend.isEmpty())
+    if (!backend.isEmpty()) {
         env.insert("QT_QUICK_BACKEND", backend);
+        // The scene graph notes the frames it renders: the software backend's are few.
+        env.insert("QT_LOGGING_RULES", SceneGraphLog::frameRules());
+    }
     ChildProgram child(QCoreApplication::applicationFilePath());
+    child.keepErrors();
     child.process.setProcessEnvironment(env);
     child.process.setArguments({childSwitch});
     child.process.start();
@@ -96,12 +102,18 @@ void tst_SeaItemWayland::drawsOnWayland()
     QTRY_VERIFY2_WITH_TIMEOUT((wrong = ScenePicture::seaBands(shown())).isEmpty(),
                               qPrintable(wrong), ceiling);
     if (backend.isEmpty()) {
-        // The waves move: the window shows another frame.
+        // The waves move: a later frame shows the water changed, not only the sky's place.
         const QImage first = shown();
-        QTRY_VERIFY_WITH_TIMEOUT(shown() != first, ceiling);
+        const double changed = ScenePicture::waitForMovingWater(first, shown, ceiling);
+        QVERIFY2(changed > ScenePicture::wavesMoveAbove,
+                 qPrintable(QString("%1 of the water changed").arg(changed)));
         QVERIFY(ScenePicture::seaBands(shown()).isEmpty());
+    } else {
+        // The child really drew with the scene graph asked for, not with OpenGL after all.
+        QTRY_VERIFY2_WITH_TIMEOUT(SceneGraphLog::softwareFrames(child.errors()) > 0,
+                                  "the child logged no frame of the software scene graph", ceiling);
     }
-    QVERIFY2(child.process.state() == QProcess::Running, child.process.readAllStandardError());
+    QVERIFY2(child.process.state() == QProcess::Running, child.errors().constData());
 }
 
 int main(int argc, char **argv)

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStringList>
+#include <QTest>
 
 QImage ScenePicture::grabScreen(const QRect &rect)
 {
@@ -132,4 +133,46 @@ int ScenePicture::lightPixels(const QImage &image, const QRect &area)
         }
     }
     return n;
+}
+
+QRect ScenePicture::water(const QSize &size)
+{
+    // From below the far sea's band of seaBands() (thousandths of the height) to the bottom.
+    const int top = size.height() * 640 / 1000;
+    return QRect(0, top, size.width(), size.height() - top);
+}
+
+double ScenePicture::waterChanged(const QImage &before, const QImage &after)
+{
+    if (before.isNull() || before.size() != after.size())
+        return 0.0;
+    const QRect area = water(before.size());
+    qint64 changed = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb p = before.pixel(x, y);
+            const QRgb q = after.pixel(x, y);
+            changed += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q))
+                       > changeAbove;
+        }
+    }
+    return double(changed) / (qint64(area.width()) * area.height());
+}
+
+double ScenePicture::waitForMovingWater(const QImage &before, const std::function<QImage()> &grab,
+                                        int timeoutMs, QImage *after)
+{
+    double changed = 0.0;
+    QImage last;
+    // QTRY_ macros count their steps, not the time a picture takes: this waits by the clock.
+    (void)QTest::qWaitFor(
+        [&]() {
+            last = grab();
+            changed = waterChanged(before, last);
+            return changed > wavesMoveAbove;
+        },
+        timeoutMs);
+    if (after)
+        *after = last;
+    return changed;
 }

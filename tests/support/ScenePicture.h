@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 // What the screen shows, read back as pixels, and the checks that tell the sea's scene there.
 class ScenePicture
 {
@@ -46,6 +48,25 @@ public:
     // Pixels of `area` that are nearly white, e.g. text drawn over the scene, which has none.
     static constexpr int lightAbove = 200;
     static int lightPixels(const QImage &image, const QRect &area);
+
+    // The water in front, below the far sea's band down to the bottom edge, in a picture of
+    // the scene of `size`: what the waves change from frame to frame, and the sky's drift
+    // never reaches.
+    static QRect water(const QSize &size);
+    // The share (0 to 1) of the water's pixels that differ between two pictures of the scene
+    // of one size by more than changeAbove (the three channels' steps together); 0 when
+    // their sizes differ.
+    static constexpr int changeAbove = 24;
+    static double waterChanged(const QImage &before, const QImage &after);
+    // Waves that move change this share of the water within some frames (one frame changes
+    // about a fiftieth, ten about a third); text or a cursor over the scene changes far
+    // less, and a still picture none.
+    static constexpr double wavesMoveAbove = 0.2;
+    // Waits, up to `timeoutMs` of the clock (however long a picture takes), until a picture
+    // `grab` takes shows the water moved on from `before`. Returns the share that changed in
+    // the last picture taken, which `after` (unless null) gets.
+    static double waitForMovingWater(const QImage &before, const std::function<QImage()> &grab,
+                                     int timeoutMs, QImage *after = nullptr);
 };
 
 #endif // SCENEPICTURE_H

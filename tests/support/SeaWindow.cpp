@@ -50,3 +50,20 @@ bool SeaWindow::waitForFrames(const QString &name, qint64 more)
     const qint64 target = number(name, "frames") + more;
     return QTest::qWaitFor([&] { return number(name, "frames") >= target; }, 60000);
 }
+
+bool SeaWindow::drawFrame()
+{
+    // Frames are swapped on the render thread: counted here, on the window's. A frame under
+    // way at the call may have synchronised the items before it: the second frame asked for
+    // cannot have.
+    int swapped = 0;
+    const QMetaObject::Connection counting = QObject::connect(&window, &QQuickWindow::frameSwapped,
+                                                              &window, [&swapped] { ++swapped; });
+    bool drawn = true;
+    for (int frame = 1; drawn && frame <= 2; ++frame) {
+        window.update();
+        drawn = QTest::qWaitFor([&] { return swapped >= frame; }, 60000);
+    }
+    QObject::disconnect(counting);
+    return drawn;
+}

@@ -24,6 +24,10 @@ public:
     // Waits (up to a generous ceiling) until the sea named `name` has drawn `more` frames
     // beyond what it had when asked.
     bool waitForFrames(const QString &name, qint64 more);
+    // Has the window draw a frame of its own that begins after the call, and waits (up to a
+    // generous ceiling) until it is on the screen: whatever an item asked to draw before the
+    // call is drawn by then. False when no frame came, e.g. for a hidden window.
+    bool drawFrame();
 
     QQmlEngine engine;
     QQuickWindow window;

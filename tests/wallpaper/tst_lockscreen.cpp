@@ -2,6 +2,7 @@
 // user of the test's own whose lock screen shows the wallpaper `vantrel` from the build tree.
 #include "ChildProgram.h"
 #include "PlasmaSession.h"
+#include "SceneGraphLog.h"
 #include "ScenePicture.h"
 #include "XServer.h"
 
@@ -11,6 +12,13 @@
 #include <QProcessEnvironment>
 #include <QTest>
 #include <csignal>
+
+namespace {
+
+// Every wait in this test waits for a state, up to this ceiling.
+const int ceiling = 120000;
+
+} // namespace
 
 class tst_LockScreen : public QObject
 {
@@ -45,7 +53,7 @@ bool tst_LockScreen::lock(PlasmaSession &session, ChildProgram &greeter, const Q
     greeter.keepErrors();
     session.start(greeter, {"--testing"}, display, extra);
     // Its one line on standard output; a greeter that fails ends without it.
-    for (QString line = greeter.readLine(120000); !line.isNull(); line = greeter.readLine(120000)) {
+    for (QString line = greeter.readLine(ceiling); !line.isNull(); line = greeter.readLine(ceiling)) {
         if (line.startsWith("Locked at"))
             return true;
     }
@@ -55,12 +63,13 @@ bool tst_LockScreen::lock(PlasmaSession &session, ChildProgram &greeter, const Q
 bool tst_LockScreen::unlock(ChildProgram &greeter)
 {
     const qint64 pid = greeter.process.processId();
-    return pid > 0 && ::kill(pid_t(pid), SIGTERM) == 0 && greeter.process.waitForFinished(30000);
+    return pid > 0 && ::kill(pid_t(pid), SIGTERM) == 0 && greeter.process.waitForFinished(ceiling);
 }
 
 void tst_LockScreen::seaUnderTheClock_data()
 {
     QTest::addColumn<QString>("backend"); // QT_QUICK_BACKEND, empty for OpenGL
+    // The sea's frames: its waves move.
     QTest::newRow("OpenGL") << QString();
     // As Plasma restarts a greeter that crashed: no GL, and the module shows its still picture.
     QTest::newRow("software") << "software";
@@ -74,8 +83,11 @@ void tst_LockScreen::seaUnderTheClock()
     PlasmaSession session;
     ChildProgram greeter(KSCREENLOCKER_GREET);
     QProcessEnvironment extra;
-    if (!backend.isEmpty())
+    if (!backend.isEmpty()) {
         extra.insert("QT_QUICK_BACKEND", backend);
+        // The scene graph notes the frames it renders: the software backend's are few.
+        extra.insert("QT_LOGGING_RULES", SceneGraphLog::frameRules());
+    }
     QVERIFY2(lock(session, greeter, x.name, extra), greeter.errors().constData());
 
     // The sea fills the screen, with the clock's light text over it: the scene itself has no
@@ -83,19 +95,32 @@ void tst_LockScreen::seaUnderTheClock()
     QString problem;
     QTRY_VERIFY2_WITH_TIMEOUT(
         (problem = ScenePicture::seaBands(ScenePicture::grabDisplay(x.name))).isEmpty(),
-        qPrintable(problem), 60000);
+        qPrintable(problem), ceiling);
     const auto clockShown = [&x]() {
         const QImage screen = ScenePicture::grabDisplay(x.name);
         return ScenePicture::lightPixels(screen, screen.rect()) > 1000
                && ScenePicture::seaBands(screen).isEmpty();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(clockShown(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(clockShown(), ceiling);
+    const QImage shown = ScenePicture::grabDisplay(x.name);
+    if (backend.isEmpty()) {
+        // The waves move under the clock: the water of a later picture differs, not only the
+        // sky's place (a still picture of the scene shows bands and clock too).
+        const double changed = ScenePicture::waitForMovingWater(
+            shown, [&x]() { return ScenePicture::grabDisplay(x.name); }, ceiling);
+        QVERIFY2(changed > ScenePicture::wavesMoveAbove,
+                 qPrintable(QString("%1 of the water changed").arg(changed)));
+    } else {
+        // The greeter really drew with the scene graph asked for, not with OpenGL after all.
+        QTRY_VERIFY2_WITH_TIMEOUT(SceneGraphLog::softwareFrames(greeter.errors()) > 0,
+                                  "the greeter logged no frame of the software scene graph", ceiling);
+    }
     // For a look by eye: VANTREL_TEST_PICTURES names a folder for the screen as the test saw it.
     const QString pictures = qEnvironmentVariable("VANTREL_TEST_PICTURES");
     if (!pictures.isEmpty()) {
         const QString file = QString("%1/lockscreen-%2.png")
                                  .arg(pictures, backend.isEmpty() ? QString("opengl") : backend);
-        QVERIFY2(ScenePicture::grabDisplay(x.name).save(file), qPrintable(file));
+        QVERIFY2(shown.save(file), qPrintable(file));
         qInfo("the lock screen: %s", qPrintable(file));
     }
     // Still there, drawing, after all that.
@@ -115,9 +140,9 @@ void tst_LockScreen::oneWallpaperPerScreen()
     ChildProgram greeter(KSCREENLOCKER_GREET);
     QVERIFY2(lock(session, greeter, x.name), greeter.errors().constData());
     QTRY_VERIFY_WITH_TIMEOUT(
-        ScenePicture::sceneShown(ScenePicture::grabDisplay(x.name), QRect(0, 0, 800, 600)), 60000);
+        ScenePicture::sceneShown(ScenePicture::grabDisplay(x.name), QRect(0, 0, 800, 600)), ceiling);
     QTRY_VERIFY_WITH_TIMEOUT(
-        ScenePicture::sceneShown(ScenePicture::grabDisplay(x.name), QRect(800, 0, 640, 480)), 60000);
+        ScenePicture::sceneShown(ScenePicture::grabDisplay(x.name), QRect(800, 0, 640, 480)), ceiling);
     QVERIFY2(greeter.process.state() == QProcess::Running, greeter.errors().constData());
     QVERIFY2(unlock(greeter), greeter.errors().constData());
 }
