@@ -62,11 +62,12 @@ void tst_CWave::drawsInOrder()
     const CWave b(&table);
     const CWave ea(&table, r[0], r[1], r[2], r[3]);
     const CWave eb(&table, r[4], r[5], r[6], r[7]);
-    for (const auto pair : {qMakePair(&a, &ea), qMakePair(&b, &eb)}) {
-        QCOMPARE(pair.first->centreX(), pair.second->centreX());
-        QCOMPARE(pair.first->centreY(), pair.second->centreY());
-        QCOMPARE(pair.first->coefficient(), pair.second->coefficient());
-        QCOMPARE(pair.first->phaseStep(), pair.second->phaseStep());
+    const CWave *const pairs[][2] = {{&a, &ea}, {&b, &eb}};
+    for (const auto &pair : pairs) {
+        QCOMPARE(pair[0]->centreX(), pair[1]->centreX());
+        QCOMPARE(pair[0]->centreY(), pair[1]->centreY());
+        QCOMPARE(pair[0]->coefficient(), pair[1]->coefficient());
+        QCOMPARE(pair[0]->phaseStep(), pair[1]->phaseStep());
     }
 }
 
