@@ -23,10 +23,11 @@ qint64 timeIn(const QByteArray &line)
     return match.hasMatch() ? qint64(quint32(match.captured(1).toLongLong())) : -1;
 }
 
-// Whether the server's time `time` lies before `mark`, across the clock's wrap.
-bool before(quint32 time, quint32 mark)
+// Whether `line` gives a server time before `mark`, across the clock's wrap.
+bool givesTimeBefore(const QByteArray &line, quint32 mark)
 {
-    return qint32(time - mark) < 0;
+    const qint64 time = timeIn(line);
+    return time >= 0 && qint32(quint32(time) - mark) < 0;
 }
 
 } // namespace
@@ -115,8 +116,7 @@ int HostedProgram::matching(const QByteArrayList &noted, const QByteArrayList &e
     int matched = 0;
     while (matched < noted.size() && matched < events.size()) {
         const QByteArray &line = noted.at(matched);
-        const qint64 time = timeIn(line);
-        if (!line.contains(events.at(matched)) || (time >= 0 && before(quint32(time), began)))
+        if (!line.contains(events.at(matched)) || givesTimeBefore(line, began))
             break;
         ++matched;
     }
@@ -151,10 +151,18 @@ QString HostedProgram::account(const XdoTool::Outcome &command, quint32 began,
                                const QByteArrayList &events, const QByteArrayList &noted)
 {
     const int matched = matching(noted, events, began);
+    // Whether a line says something else than its event.
+    const bool stray = matched < noted.size() && matched < events.size();
     QString what;
     if (!command.succeeded())
         what = QStringLiteral("xdotool failed");
-    else if (matched < noted.size() && matched < events.size())
+    else if (stray && givesTimeBefore(noted.at(matched), began))
+        what = QStringLiteral("line %1 of input noted since the command began is of an event from "
+                              "before it (server time %2, the command's began at %3)")
+                   .arg(matched + 1)
+                   .arg(timeIn(noted.at(matched)))
+                   .arg(began);
+    else if (stray)
         what = QStringLiteral("line %1 of input noted since the command began is not its event %1")
                    .arg(matched + 1);
     else if (noted.size() > events.size())
@@ -173,13 +181,10 @@ QString HostedProgram::account(const XdoTool::Outcome &command, quint32 began,
     for (const QByteArray &event : events)
         expected << QLatin1Char('"') + QString::fromLatin1(event) + QLatin1Char('"');
     QStringList lines;
-    for (const QByteArray &line : noted) {
-        const qint64 time = timeIn(line);
+    for (const QByteArray &line : noted)
         lines << QLatin1String("\n        ") + QString::fromLocal8Bit(line)
-                     + (time >= 0 && before(quint32(time), began)
-                            ? QStringLiteral("  (at %1, before the command began)").arg(time)
-                            : QString());
-    }
+                     + (givesTimeBefore(line, began) ? QStringLiteral("  (before the command began)")
+                                                     : QString());
     return what + QLatin1String("\n    ") + command.described()
            + QStringLiteral("\n    the program: %1").arg(programState())
            + QStringLiteral("\n    expected since the command began (server time %1): %2")
