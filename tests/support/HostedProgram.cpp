@@ -111,16 +111,17 @@ QByteArrayList HostedProgram::inputSince(int from) const
     return lines;
 }
 
-int HostedProgram::matching(const QByteArrayList &noted, const QByteArrayList &events, quint32 began)
+QList<bool> HostedProgram::eventLines(const QByteArrayList &noted, const QByteArrayList &events,
+                                      quint32 began, int *found)
 {
-    int matched = 0;
-    while (matched < noted.size() && matched < events.size()) {
-        const QByteArray &line = noted.at(matched);
-        if (!line.contains(events.at(matched)) || givesTimeBefore(line, began))
-            break;
-        ++matched;
+    QList<bool> taken;
+    *found = 0;
+    for (const QByteArray &line : noted) {
+        taken << (*found < events.size() && line.contains(events.at(*found))
+                  && !givesTimeBefore(line, began));
+        *found += taken.last();
     }
-    return matched;
+    return taken;
 }
 
 QString HostedProgram::deliver(const QStringList &command, const QByteArrayList &events)
@@ -131,18 +132,17 @@ QString HostedProgram::deliver(const QStringList &command, const QByteArrayList 
     const quint32 began = x.serverTime();
     const XdoTool::Outcome outcome = XdoTool::perform(command);
     QByteArrayList noted;
-    // Until each event has its line, or a line says something else, or no more can come.
+    int found = 0;
+    // Until each event has its line, or no more can come.
     const auto settled = [&] {
         takeErrors();
         noted = inputSince(from);
-        const int matched = matching(noted, events, began);
-        return matched < noted.size() || matched == events.size()
-               || process.state() != QProcess::Running;
+        eventLines(noted, events, began, &found);
+        return found == events.size() || process.state() != QProcess::Running;
     };
     if (!outcome.succeeded() || !QTest::qWaitFor(settled, ceiling))
         settled();
-    if (outcome.succeeded() && noted.size() == events.size()
-        && matching(noted, events, began) == events.size())
+    if (outcome.succeeded() && found == events.size() && noted.size() == events.size())
         return QString();
     return account(outcome, began, events, noted);
 }
@@ -150,41 +150,39 @@ QString HostedProgram::deliver(const QStringList &command, const QByteArrayList 
 QString HostedProgram::account(const XdoTool::Outcome &command, quint32 began,
                                const QByteArrayList &events, const QByteArrayList &noted)
 {
-    const int matched = matching(noted, events, began);
-    // Whether a line says something else than its event.
-    const bool stray = matched < noted.size() && matched < events.size();
+    int found = 0;
+    const QList<bool> taken = eventLines(noted, events, began, &found);
+    QStringList lines;
+    int strays = 0, earlier = 0;
+    for (int i = 0; i < noted.size(); ++i) {
+        const bool early = givesTimeBefore(noted.at(i), began);
+        strays += !taken.at(i);
+        earlier += early;
+        lines << QLatin1String("\n        ") + QString::fromLocal8Bit(noted.at(i))
+                     + (early ? QStringLiteral("  (before the command began)")
+                        : taken.at(i) ? QString()
+                                      : QStringLiteral("  (none of the command's events)"));
+    }
     QString what;
     if (!command.succeeded())
         what = QStringLiteral("xdotool failed");
-    else if (stray && givesTimeBefore(noted.at(matched), began))
-        what = QStringLiteral("line %1 of input noted since the command began is of an event from "
-                              "before it (server time %2, the command's began at %3)")
-                   .arg(matched + 1)
-                   .arg(timeIn(noted.at(matched)))
-                   .arg(began);
-    else if (stray)
-        what = QStringLiteral("line %1 of input noted since the command began is not its event %1")
-                   .arg(matched + 1);
-    else if (noted.size() > events.size())
-        what = QStringLiteral("the program noted %1 line(s) of input more than the command's %2 event(s)")
-                   .arg(noted.size() - events.size())
-                   .arg(events.size());
-    else
+    else if (found < events.size())
         what = QStringLiteral("the program noted no line for event %1 of %2 %3")
-                   .arg(matched + 1)
+                   .arg(found + 1)
                    .arg(events.size())
                    .arg(process.state() == QProcess::Running
                             ? QStringLiteral("within %1 s").arg(ceiling / 1000)
                             : QStringLiteral("before it ended"));
+    else
+        what = QStringLiteral("the program noted %1 line(s) of input besides the command's %2 "
+                              "event(s), %3 of them of events from before the command")
+                   .arg(strays)
+                   .arg(events.size())
+                   .arg(earlier);
 
     QStringList expected;
     for (const QByteArray &event : events)
         expected << QLatin1Char('"') + QString::fromLatin1(event) + QLatin1Char('"');
-    QStringList lines;
-    for (const QByteArray &line : noted)
-        lines << QLatin1String("\n        ") + QString::fromLocal8Bit(line)
-                     + (givesTimeBefore(line, began) ? QStringLiteral("  (before the command began)")
-                                                     : QString());
     return what + QLatin1String("\n    ") + command.described()
            + QStringLiteral("\n    the program: %1").arg(programState())
            + QStringLiteral("\n    expected since the command began (server time %1): %2")

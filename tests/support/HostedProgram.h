@@ -45,8 +45,8 @@ public:
 
     // Runs one xdotool command and waits until the program has noted, since the command
     // began, a line for each of `events` in turn (one that says the event and, where it gives
-    // a time, a time not before the command's), and no other line of input. Empty when it
-    // has; else what happened: how xdotool ended and what it said, how the program stands,
+    // a time, a time not before the command's); empty when it has and noted no other line of
+    // input meanwhile. Else what happened: how xdotool ended and what it said, how the program stands,
     // the lines of input noted since the command began as the program wrote them, and where
     // the pointer is and over which window.
     QString deliver(const QStringList &command, const QByteArrayList &events);
@@ -67,9 +67,11 @@ private:
     void takeErrors();
     // The lines of input in `said` that begin at `from` or later.
     QByteArrayList inputSince(int from) const;
-    // How many of `noted`, from the first on, note `events` in turn: each line says its
-    // event and, where it gives a time, one not before `began`.
-    static int matching(const QByteArrayList &noted, const QByteArrayList &events, quint32 began);
+    // Which of `noted` are the lines of `events`, and in `found` for how many of them there
+    // is one: each event in turn takes the first line after the one before's that says it
+    // and, where it gives a time, one not before `began`.
+    static QList<bool> eventLines(const QByteArrayList &noted, const QByteArrayList &events,
+                                  quint32 began, int *found);
     QString account(const XdoTool::Outcome &command, quint32 began, const QByteArrayList &events,
                     const QByteArrayList &noted);
     QString programState() const;
