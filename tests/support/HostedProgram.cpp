@@ -103,7 +103,8 @@ QByteArrayList HostedProgram::inputSince(int from) const
         ++start;
     }
     QByteArrayList lines;
-    for (int end = said.indexOf('\n', start); end >= 0; start = end + 1, end = said.indexOf('\n', start)) {
+    for (int end = said.indexOf('\n', start); end >= 0;
+         start = end + 1, end = said.indexOf('\n', start)) {
         const QByteArray line = said.mid(start, end - start);
         if (line.contains(deliveredPress) || line.contains(deliveredMove) || line.contains(deliveredKey))
             lines << line;
@@ -158,10 +159,12 @@ QString HostedProgram::account(const XdoTool::Outcome &command, quint32 began,
         const bool early = givesTimeBefore(noted.at(i), began);
         strays += !taken.at(i);
         earlier += early;
-        lines << QLatin1String("\n        ") + QString::fromLocal8Bit(noted.at(i))
-                     + (early ? QStringLiteral("  (before the command began)")
-                        : taken.at(i) ? QString()
-                                      : QStringLiteral("  (none of the command's events)"));
+        QString line = QLatin1String("\n        ") + QString::fromLocal8Bit(noted.at(i));
+        if (early)
+            line += QStringLiteral("  (before the command began)");
+        else if (!taken.at(i))
+            line += QStringLiteral("  (none of the command's events)");
+        lines << line;
     }
     QString what;
     if (!command.succeeded())

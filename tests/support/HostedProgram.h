@@ -46,9 +46,9 @@ public:
     // Runs one xdotool command and waits until the program has noted, since the command
     // began, a line for each of `events` in turn (one that says the event and, where it gives
     // a time, a time not before the command's); empty when it has and noted no other line of
-    // input meanwhile. Else what happened: how xdotool ended and what it said, how the program stands,
-    // the lines of input noted since the command began as the program wrote them, and where
-    // the pointer is and over which window.
+    // input meanwhile. Else what happened: how xdotool ended and what it said, how the
+    // program stands, the lines of input noted since the command began as the program wrote
+    // them, and where the pointer is and over which window.
     QString deliver(const QStringList &command, const QByteArrayList &events);
     // Moves the pointer onto the middle of the host that makeHost(size) made, and waits
     // until the program has noted the move there (the program's window covering the host):

@@ -178,11 +178,10 @@ quint32 XcbClient::serverTime()
         clockWindow = xcb_generate_id(connection);
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(connection, 0, clockWindow, rootWindow, -1, -1, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                          &events);
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     }
-    xcb_change_property(connection, XCB_PROP_MODE_APPEND, clockWindow, XCB_ATOM_WM_NAME,
-                        XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, clockWindow, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+                        8, 0, nullptr);
     xcb_flush(connection);
     // Anything else queued here (errors of requests whose replies were not kept) is of no use.
     while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {

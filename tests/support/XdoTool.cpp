@@ -42,8 +42,9 @@ QString XdoTool::Outcome::described() const
     else
         text += QStringLiteral("exit code %1").arg(exitCode);
     const QString said = errors.trimmed();
-    return text + (said.isEmpty() ? QStringLiteral(", no error output")
-                                  : QStringLiteral(", error output \"%1\"").arg(said));
+    return text
+           + (said.isEmpty() ? QStringLiteral(", no error output")
+                             : QStringLiteral(", error output \"%1\"").arg(said));
 }
 
 bool XdoTool::run(const QStringList &arguments, QString *output, const QString &display)
