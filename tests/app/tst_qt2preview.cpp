@@ -48,6 +48,11 @@ namespace {
 // What the program notes at each look at a host it finds visible, with the logging that
 // startPreview() switches on.
 const QByteArray lookedVisible("host visible");
+// How long any wait here may last: each waits for an event or a state, and one that meets
+// this ceiling waited for what never came.
+constexpr int ceiling = HostedProgram::ceiling;
+// The host that input goes to.
+const QSize inputHost(320, 240);
 } // namespace
 
 void tst_Qt2Preview::initTestCase()
@@ -111,7 +116,7 @@ void tst_Qt2Preview::becomesAChildCoveringTheHost()
     QCOMPARE(x->parentOf(preview), host);
     QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), size));
     // Once the program has settled, it is still in the corner at the same size.
-    QTRY_VERIFY_WITH_TIMEOUT(hosted->linesWith(lookedVisible) >= 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(hosted->linesWith(lookedVisible) >= 1, ceiling);
     QCOMPARE(x->parentOf(preview), host);
     QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), size));
     QCOMPARE(program->state(), QProcess::Running);
@@ -123,15 +128,13 @@ void tst_Qt2Preview::keepsAnimatingWhileTheHostIsVisible()
     const QByteArray empty = x->grab(host);
     QVERIFY(!empty.isEmpty());
     QVERIFY(startPreview(host));
-    QTRY_VERIFY_WITH_TIMEOUT(x->grab(host) != empty, 30000);
-    const QByteArray first = x->grab(host);
-    QTRY_VERIFY(x->grab(host) != first);
+    QTRY_VERIFY_WITH_TIMEOUT(x->grab(host) != empty, ceiling);
+    QVERIFY(hosted->drawsOn(host));
 
     // Looks at the visible host leave it running.
-    QTRY_VERIFY_WITH_TIMEOUT(hosted->linesWith(lookedVisible) >= 3, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(hosted->linesWith(lookedVisible) >= 3, ceiling);
     QCOMPARE(program->state(), QProcess::Running);
-    const QByteArray later = x->grab(host);
-    QTRY_VERIFY(x->grab(host) != later);
+    QVERIFY(hosted->drawsOn(host));
 }
 
 void tst_Qt2Preview::endsWhenTheHostIsGone_data()
@@ -145,14 +148,14 @@ void tst_Qt2Preview::endsWhenTheHostIsGone()
     const quint32 host = hosted->makeHost(QSize(240, 180));
     QVERIFY(startPreview(host));
     // Past a tick: the visible host keeps the program running.
-    QTRY_VERIFY_WITH_TIMEOUT(hosted->linesWith(lookedVisible) >= 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(hosted->linesWith(lookedVisible) >= 1, ceiling);
     QCOMPARE(program->state(), QProcess::Running);
 
     const int looksBefore = hosted->linesWith(lookedVisible);
     QElapsedTimer clock;
     clock.start();
     x->loseHost(host, hosted->outer, loss);
-    QVERIFY(program->waitForFinished(30000));
+    QVERIFY(program->waitForFinished(ceiling));
     // Promised: about a second. A busy machine's timers run late, so the time is noted, and
     // what is held is the promise's cause: the first look after the loss ends it (a look
     // under way while the host went may still have seen it).
@@ -175,7 +178,7 @@ void tst_Qt2Preview::keepsTheFirstSize()
     for (const QSize later : {QSize(600, 450), QSize(120, 90)}) {
         x->resize(host, later);
         const int looks = hosted->linesWith(lookedVisible);
-        QTRY_VERIFY_WITH_TIMEOUT(hosted->linesWith(lookedVisible) >= looks + 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(hosted->linesWith(lookedVisible) >= looks + 2, ceiling);
         QCOMPARE(program->state(), QProcess::Running);
         QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), first));
     }
@@ -185,38 +188,52 @@ void tst_Qt2Preview::keepsTheFirstSize()
 void tst_Qt2Preview::ignoresInput_data()
 {
     // Each entry is one xdotool command, run with the pointer over the preview's middle, and
-    // how many events it hands to the window, each noted in a line with `delivered`.
+    // the events that it hands to the window in turn, as the toolkit notes them.
     QTest::addColumn<QList<QStringList>>("commands");
-    QTest::addColumn<QVector<int>>("events");
-    QTest::addColumn<QByteArray>("delivered");
+    QTest::addColumn<QList<QByteArrayList>>("events");
 
+    // Qt numbers the buttons its own way: X's right button 3 is its 2, the middle 2 its 4.
+    const QByteArray left = HostedProgram::pressOf(Qt::LeftButton);
     const QList<QStringList> clicks{
         {"click", "1"}, {"click", "3"}, {"click", "2"}, {"click", "--repeat", "2", "1"}};
-    QTest::newRow("clicks") << clicks << (QVector<int>() << 1 << 1 << 1 << 2)
-                            << HostedProgram::deliveredPress;
+    QTest::newRow("clicks") << clicks
+                            << QList<QByteArrayList>{{left},
+                                                     {HostedProgram::pressOf(Qt::RightButton)},
+                                                     {HostedProgram::pressOf(Qt::MiddleButton)},
+                                                     {left, left}};
 
     const QList<QStringList> keys{{"key", "a"}, {"key", "Escape"}, {"key", "space"}, {"key", "Return"}};
-    QTest::newRow("keys") << keys << (QVector<int>() << 1 << 1 << 1 << 1) << HostedProgram::deliveredKey;
+    QTest::newRow("keys") << keys
+                          << QList<QByteArrayList>{{HostedProgram::keyOf("Key_A")},
+                                                   {HostedProgram::keyOf("Key_Escape")},
+                                                   {HostedProgram::keyOf("Key_Space")},
+                                                   {HostedProgram::keyOf("Key_Return")}};
 
-    // More moves than the full-screen saver absorbs before it ends.
+    // More moves than the full-screen saver absorbs before it ends, each to a place of its
+    // own, from the middle where pointAtHost() leaves the pointer.
     QList<QStringList> moves;
-    for (int i = 0; i < 20; ++i)
-        moves << QStringList{"mousemove_relative", "--sync", "--", QString::number(i % 2 ? -3 : 4), "2"};
-    QTest::newRow("mouse movement") << moves << QVector<int>(moves.size(), 1)
-                                    << HostedProgram::deliveredMove;
+    QList<QByteArrayList> moved;
+    QPoint at(inputHost.width() / 2, inputHost.height() / 2);
+    for (int i = 0; i < 20; ++i) {
+        const QPoint step(i % 2 ? -3 : 4, 2);
+        at += step;
+        moves << QStringList{"mousemove_relative", "--sync", "--", QString::number(step.x()),
+                             QString::number(step.y())};
+        moved << QByteArrayList{HostedProgram::moveTo(at)};
+    }
+    QTest::newRow("mouse movement") << moves << moved;
 }
 
 void tst_Qt2Preview::ignoresInput()
 {
     QFETCH(QList<QStringList>, commands);
-    QFETCH(QVector<int>, events);
-    QFETCH(QByteArray, delivered);
-    const QSize size(320, 240);
-    const quint32 host = hosted->makeHost(size);
+    QFETCH(QList<QByteArrayList>, events);
+    const quint32 host = hosted->makeHost(inputHost);
     const quint32 preview = startPreview(host);
     QVERIFY(preview);
 
-    QVERIFY(hosted->pointAtHost(size));
+    QString failure;
+    QVERIFY2((failure = hosted->pointAtHost(inputHost)).isEmpty(), qPrintable(failure));
     // The events go to the preview: it is under the pointer and has the keyboard.
     QCOMPARE(x->childUnderPointer(host), preview);
     QCOMPARE(XdoTool::call({"windowfocus", "--sync", QString::number(preview)}), QString());
@@ -225,16 +242,16 @@ void tst_Qt2Preview::ignoresInput()
     // One command at a time, each until the window has been handed what it sent: events
     // that arrive together may reach it as one.
     for (int i = 0; i < commands.size(); ++i)
-        QVERIFY2(hosted->deliver(commands.at(i), delivered, events.at(i)),
-                 qPrintable(commands.at(i).join(' ')));
+        QVERIFY2((failure = hosted->deliver(commands.at(i), events.at(i))).isEmpty(),
+                 qPrintable(failure));
 
     // Handed all of it, it goes on: new frames, and the looks at the host after them.
     QVERIFY(hosted->drawsOn(host));
     const int looks = hosted->linesWith(lookedVisible);
-    QTRY_VERIFY_WITH_TIMEOUT(hosted->linesWith(lookedVisible) >= looks + 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(hosted->linesWith(lookedVisible) >= looks + 1, ceiling);
     QCOMPARE(program->state(), QProcess::Running);
     QCOMPARE(x->parentOf(preview), host);
-    QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), size));
+    QCOMPARE(x->geometryOf(preview), QRect(QPoint(0, 0), inputHost));
     QVERIFY(x->isViewable(preview));
 }
 
@@ -256,7 +273,7 @@ void tst_Qt2Preview::handleThatNamesNoWindow()
     clock.start();
     program->setArguments(QStringList() << QStringLiteral("/p") << handle);
     program->start();
-    QVERIFY(program->waitForFinished(10000));
+    QVERIFY(program->waitForFinished(ceiling));
     // It shows until the first look at the host, a second after it was built.
     QVERIFY2(clock.elapsed() >= Qt2::hostCheckInterval * 9 / 10,
              qPrintable(QString::number(clock.elapsed())));
@@ -274,8 +291,8 @@ void tst_Qt2Preview::hostThatTakesNoDrawing()
     clock.start();
     program->setArguments(QStringList() << QStringLiteral("/p") << QString::number(host));
     program->start();
-    QVERIFY(program->waitForStarted(10000));
-    while (program->state() == QProcess::Running && clock.elapsed() < 20000) {
+    QVERIFY(program->waitForStarted(ceiling));
+    while (program->state() == QProcess::Running && clock.elapsed() < ceiling) {
         const QString shown = XdoTool::call(QStringList()
                                             << "search"
                                             << "--onlyvisible"
@@ -304,7 +321,7 @@ void tst_Qt2Preview::missingHandle()
     QFETCH(QString, mode);
     program->setArguments(QStringList() << mode);
     program->start();
-    QVERIFY(program->waitForFinished(10000));
+    QVERIFY(program->waitForFinished(ceiling));
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 2);
     // Qt may add notes of its own about the environment; ours is one line.

@@ -200,17 +200,27 @@ void tst_QtModule::outlivesHidingAndInput()
     const quint32 view = hosted->windowIn(host);
     QVERIFY(view);
 
-    QVERIFY(hosted->pointAtHost(size));
+    QString failure;
+    QVERIFY2((failure = hosted->pointAtHost(size)).isEmpty(), qPrintable(failure));
     QCOMPARE(x->childUnderPointer(host), view);
     QCOMPARE(XdoTool::call({"windowfocus", "--sync", QString::number(view)}), QString());
-    // Each until the window has been handed it.
-    QVERIFY(hosted->deliver({"click", "1"}, HostedProgram::deliveredPress, 1));
-    QVERIFY(hosted->deliver({"key", "Escape"}, HostedProgram::deliveredKey, 1));
-    QVERIFY(hosted->deliver({"key", "space"}, HostedProgram::deliveredKey, 1));
-    for (int i = 0; i < 20; ++i)
-        QVERIFY(
-            hosted->deliver({"mousemove_relative", "--sync", "--", QString::number(i % 2 ? -3 : 4), "2"},
-                            HostedProgram::deliveredMove, 1));
+    // Each until the window has been handed it; the moves from the middle, where
+    // pointAtHost() left the pointer.
+    const auto deliver = [&](const QStringList &command, const QByteArray &event) {
+        return (failure = hosted->deliver(command, {event})).isEmpty();
+    };
+    QVERIFY2(deliver({"click", "1"}, HostedProgram::pressOf(Qt::LeftButton)), qPrintable(failure));
+    QVERIFY2(deliver({"key", "Escape"}, HostedProgram::keyOf("Key_Escape")), qPrintable(failure));
+    QVERIFY2(deliver({"key", "space"}, HostedProgram::keyOf("Key_Space")), qPrintable(failure));
+    QPoint at(size.width() / 2, size.height() / 2);
+    for (int i = 0; i < 20; ++i) {
+        const QPoint step(i % 2 ? -3 : 4, 2);
+        at += step;
+        QVERIFY2(deliver({"mousemove_relative", "--sync", "--", QString::number(step.x()),
+                          QString::number(step.y())},
+                         HostedProgram::moveTo(at)),
+                 qPrintable(failure));
+    }
     QVERIFY(hosted->drawsOn(host));
 
     // The daemon hides its window before it ends the module; only the daemon ends it. The
@@ -219,7 +229,7 @@ void tst_QtModule::outlivesHidingAndInput()
     x->unmap(hosted->outer);
     QVERIFY(!x->isViewable(view));
     x->map(hosted->outer);
-    QTRY_VERIFY(x->isViewable(view));
+    QTRY_VERIFY_WITH_TIMEOUT(x->isViewable(view), HostedProgram::ceiling);
     QVERIFY(hosted->drawsOn(host));
     QCOMPARE(program->state(), QProcess::Running);
     QCOMPARE(x->parentOf(view), host);

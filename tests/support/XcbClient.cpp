@@ -153,6 +153,49 @@ quint32 XcbClient::childUnderPointer(quint32 window)
     return child;
 }
 
+quint32 XcbClient::windowUnderPointer()
+{
+    quint32 window = rootWindow;
+    while (const quint32 child = childUnderPointer(window))
+        window = child;
+    return window;
+}
+
+QPoint XcbClient::pointerIn(quint32 window)
+{
+    xcb_query_pointer_reply_t *pointer = xcb_query_pointer_reply(
+        connection, xcb_query_pointer(connection, window ? window : rootWindow), nullptr);
+    const QPoint at = pointer ? QPoint(pointer->win_x, pointer->win_y) : QPoint();
+    std::free(pointer);
+    return at;
+}
+
+quint32 XcbClient::serverTime()
+{
+    // A change of a property is reported with the server's time, to whoever asked to hear of
+    // it: here that is only this connection, and only for this window.
+    if (!clockWindow) {
+        clockWindow = xcb_generate_id(connection);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection, 0, clockWindow, rootWindow, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, clockWindow, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+                        8, 0, nullptr);
+    xcb_flush(connection);
+    // Anything else queued here (errors of requests whose replies were not kept) is of no use.
+    while (xcb_generic_event_t *event = xcb_wait_for_event(connection)) {
+        const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        const bool ours = (event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+                          && change->window == clockWindow;
+        const quint32 time = ours ? change->time : 0;
+        std::free(event);
+        if (ours)
+            return time;
+    }
+    return 0;
+}
+
 QByteArray XcbClient::grab(quint32 window)
 {
     const QRect geometry = geometryOf(window);

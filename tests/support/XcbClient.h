@@ -45,6 +45,13 @@ public:
     bool isViewable(quint32 window);
     // The child of `window` that holds the pointer; 0 when there is none.
     quint32 childUnderPointer(quint32 window);
+    // The innermost window that holds the pointer (the root when no other does).
+    quint32 windowUnderPointer();
+    // Where the pointer is, in the coordinates of `window` (of the root by default).
+    QPoint pointerIn(quint32 window = 0);
+    // The server's time (its clock in milliseconds, as its events carry it) once all sent
+    // before has been carried out: a mark between what happened before and what comes after.
+    quint32 serverTime();
     // The pixels the window shows, children included; empty when it cannot be read.
     QByteArray grab(quint32 window);
 
@@ -59,6 +66,8 @@ private:
     xcb_connection_t *connection;
     quint32 rootWindow;
     quint32 rootVisual;
+    // An unmapped window of our own whose property changes tell the server's time.
+    quint32 clockWindow = 0;
 };
 
 #endif // XCBCLIENT_H

@@ -12,39 +12,67 @@ bool XdoTool::available()
     return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty();
 }
 
-bool XdoTool::execute(const QStringList &arguments, const QString &display, QString *output,
-                      QString *errors)
+XdoTool::Outcome XdoTool::perform(const QStringList &arguments, const QString &display)
 {
+    Outcome outcome;
+    outcome.arguments = arguments;
     QProcess process;
     process.setProcessEnvironment(XServer::environmentOf(display));
     process.start(QStringLiteral("xdotool"), arguments);
-    const bool finished = process.waitForFinished(30000);
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAllStandardOutput());
-    if (errors)
-        *errors = QString::fromLocal8Bit(process.readAllStandardError());
-    return finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!process.waitForFinished(30000)) {
+        outcome.unfinished = process.error() == QProcess::FailedToStart
+                                 ? QStringLiteral("did not start: ") + process.errorString()
+                                 : QStringLiteral("had not ended after 30 s");
+    } else {
+        outcome.crashed = process.exitStatus() == QProcess::CrashExit;
+        outcome.exitCode = process.exitCode();
+    }
+    outcome.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    outcome.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return outcome;
+}
+
+QString XdoTool::Outcome::described() const
+{
+    QString text = QStringLiteral("xdotool ") + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ");
+    if (!unfinished.isEmpty())
+        text += unfinished;
+    else if (crashed)
+        text += QStringLiteral("crashed");
+    else
+        text += QStringLiteral("exit code %1").arg(exitCode);
+    const QString said = errors.trimmed();
+    return text
+           + (said.isEmpty() ? QStringLiteral(", no error output")
+                             : QStringLiteral(", error output \"%1\"").arg(said));
 }
 
 bool XdoTool::run(const QStringList &arguments, QString *output, const QString &display)
 {
-    return execute(arguments, display, output, nullptr);
+    const Outcome outcome = perform(arguments, display);
+    if (output)
+        *output = outcome.output;
+    if (!outcome.succeeded())
+        qWarning("%s", qPrintable(outcome.described()));
+    return outcome.succeeded();
 }
 
 QString XdoTool::call(const QStringList &arguments, const QString &display)
 {
-    QString output, errors;
-    if (!execute(arguments, display, &output, &errors))
-        return QStringLiteral("failed: ") + errors;
-    return output.trimmed();
+    const Outcome outcome = perform(arguments, display);
+    if (!outcome.succeeded())
+        return QStringLiteral("failed: ") + outcome.described();
+    return outcome.output.trimmed();
 }
 
 qulonglong XdoTool::findWindow(qint64 pid, const QString &titlePattern, const QString &display)
 {
-    QString output;
-    run({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-         QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), titlePattern},
-        &output, display);
+    // A search that finds nothing fails, with nothing to say: no window yet.
+    const QString output = perform({QStringLiteral("search"), QStringLiteral("--all"),
+                                    QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                    QString::number(pid), QStringLiteral("--name"), titlePattern},
+                                   display)
+                               .output;
     const QStringList ids = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return ids.isEmpty() ? 0 : ids.first().trimmed().toULongLong();
 }
@@ -85,10 +113,10 @@ QRect XdoTool::geometry(qulonglong window, const QString &display)
 
 QStringList XdoTool::windowsOf(qint64 pid, const QString &display)
 {
-    QString ids;
-    run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-         QString::number(pid)},
-        &ids, display);
+    const QString ids = perform({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                 QStringLiteral("--pid"), QString::number(pid)},
+                                display)
+                            .output;
     QStringList result;
     for (const QString &id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QRect r = geometry(id.toULongLong(), display);

@@ -12,12 +12,31 @@
 class XdoTool
 {
 public:
+    // How one xdotool command went: how it ended and all that it wrote.
+    struct Outcome
+    {
+        QStringList arguments;
+        // Why it did not run, or did not end within its time; empty when it ended.
+        QString unfinished;
+        bool crashed = false;
+        int exitCode = -1;
+        QString output;
+        QString errors;
+
+        bool succeeded() const { return unfinished.isEmpty() && !crashed && exitCode == 0; }
+        // The command and how it went, e.g. `xdotool key a: exit code 1, error output
+        // "..."`, for the message of a failure.
+        QString described() const;
+    };
+
     static bool available();
-    // Any xdotool command, e.g. {"mousemove", "10", "20", "click", "1"}; true when it
-    // succeeded. Its standard output goes to `output` either way.
+    // Any xdotool command, e.g. {"mousemove", "10", "20", "click", "1"}, to its end.
+    static Outcome perform(const QStringList &arguments, const QString &display = QString());
+    // The same; true when it succeeded, and when it did not, how it went is passed on as a
+    // warning, for the log of the test. Its standard output goes to `output` either way.
     static bool run(const QStringList &arguments, QString *output = nullptr,
                     const QString &display = QString());
-    // The command's trimmed output when it succeeded, else "failed: " and what it said.
+    // The command's trimmed output when it succeeded, else "failed: " and how it went.
     static QString call(const QStringList &arguments, const QString &display = QString());
 
     // The first visible window of process `pid` whose title matches `titlePattern` (a
@@ -38,10 +57,6 @@ public:
     static bool click(qulonglong window, const QPoint &local);
     // A key press and release (xdotool key names, e.g. "Escape") with the window focused.
     static bool key(qulonglong window, const QString &keyName);
-
-private:
-    static bool execute(const QStringList &arguments, const QString &display, QString *output,
-                        QString *errors);
 };
 
 #endif // XDOTOOL_H
