@@ -22,6 +22,12 @@ else
     work=${1:-$(mktemp -d "${TMPDIR:-/tmp}/vantrel-reproduce.XXXXXX")}
     mkdir -p "$work"
     work=$(cd "$work" && pwd)
+    # It empties only a folder that is empty or that an earlier check marked as its own.
+    if [ -n "$(ls -A "$work")" ] && [ ! -f "$work/$release_mark" ]; then
+        echo "reproduce: refusing $work: it holds files and no $release_mark, so reproduce.sh did not make it" >&2
+        exit 2
+    fi
+    touch "$work/$release_mark"
     first=$work/a/vantrel
     second=$work/elsewhere/deeper/copy-of-vantrel
     rm -rf "$work/a" "$work/elsewhere"
