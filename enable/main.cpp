@@ -47,10 +47,26 @@ bool isPlainPath(const QString &path)
     return !path.isEmpty();
 }
 
+// The C locale of a bare environment (a daemon's, a script's, `env -i`) has no UTF-8, which Qt
+// 6 needs: it takes C.UTF-8 instead and says so in four lines of its own, before this
+// command's one line. The command writes English and Qt reads file names as UTF-8 anyway, so
+// it takes C.UTF-8 itself, quietly. Any other locale is left to Qt.
+void useUtf8InTheCLocale()
+{
+    QByteArray locale = qgetenv("LC_ALL");
+    if (locale.isEmpty())
+        locale = qgetenv("LC_CTYPE");
+    if (locale.isEmpty())
+        locale = qgetenv("LANG");
+    if (locale.isEmpty() || locale == "C" || locale == "POSIX")
+        qputenv("LC_ALL", "C.UTF-8");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    useUtf8InTheCLocale();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments().mid(1);
     if (arguments == QStringList{QStringLiteral("--help")}
