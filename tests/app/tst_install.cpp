@@ -267,12 +267,13 @@ void tst_Install::debianPackage()
     run(CPACK_COMMAND, {"--config", VANTREL_BINARY_DIR "/CPackConfig.cmake", "-B", out.path()},
         &exitCode);
     QCOMPARE(exitCode, 0);
-    const QString deb = out.filePath("vantrel_" VANTREL_VERSION "_amd64.deb");
+    // Named for the Debian release it is built for: the version alone on Debian 12.
+    const QString deb = out.filePath("vantrel_" VANTREL_PACKAGE_VERSION "_amd64.deb");
     QVERIFY2(QFileInfo::exists(deb), qPrintable(QDir(out.path()).entryList().join(' ')));
 
     const auto field = [&](const char *name) { return run("dpkg-deb", {"-f", deb, name}).trimmed(); };
     QCOMPARE(field("Package"), QString("vantrel"));
-    QCOMPARE(field("Version"), QString(VANTREL_VERSION));
+    QCOMPARE(field("Version"), QString(VANTREL_PACKAGE_VERSION));
     QCOMPARE(field("Architecture"), QString("amd64"));
     QCOMPARE(field("Section"), QString("x11"));
     QCOMPARE(field("Enhances"), QString("xscreensaver"));

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QQmlComponent>
 #include <QQmlPropertyMap>
 #include <QQuickItem>
@@ -231,6 +232,11 @@ void tst_Plasma6Wallpaper::pausesUnderCoveringWindows_data()
 
 void tst_Plasma6Wallpaper::pausesUnderCoveringWindows()
 {
+    // Where Plasma 6 itself is installed (the Debian 13 root), its own task manager module wins
+    // over the stand-ins registered here; the real lock screen test runs there instead.
+    if (QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::QmlImportsPath)
+                          + QStringLiteral("/org/kde/taskmanager/qmldir")))
+        QSKIP("Plasma 6's own org.kde.taskmanager is installed and shadows the stand-ins");
     QFETCH(Window, window);
     QFETCH(bool, showingDesktop);
     QFETCH(bool, counts);
