@@ -15,8 +15,9 @@
 # root is made in a folder of its own and takes its place only once whole, so a half-made one
 # (a killed download) is never used: the next run throws it away.
 #
-# Commands run in a mount namespace of their own (unshare), where /proc, /dev, /sys, the X
-# socket folder and the project are mounted into the root: whatever happens to them (failure,
+# Commands run in a mount namespace of their own (unshare), where /proc, /dev, /sys, the host's
+# /tmp and the project are mounted into the root (/tmp whole: X servers started in the root and
+# on the host see each other's sockets and lock files, so they never take the same display): whatever happens to them (failure,
 # Ctrl-C, a killed test), the mounts end with the namespace, and the host never sees them.
 set -euo pipefail
 # shellcheck source=scripts/lib.sh
@@ -61,8 +62,8 @@ in_root() {
             mount -t proc proc "$dir/proc"
             mount --rbind /dev "$dir/dev"
             mount --rbind /sys "$dir/sys"
-            mkdir -p /tmp/.X11-unix "$dir/tmp/.X11-unix" "$dir$inside"
-            mount --bind /tmp/.X11-unix "$dir/tmp/.X11-unix"
+            mkdir -p "$dir$inside"
+            mount --rbind /tmp "$dir/tmp"
             mount --bind "$project" "$dir$inside"
             exec chroot "$dir" bash -c "cd \"\$0\" && exec \"\$@\"" "$inside" "$@"
         ' in_root "$dir" "$root" "$inside" "$@"

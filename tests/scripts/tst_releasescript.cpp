@@ -283,6 +283,9 @@ void tst_ReleaseScript::showsFailingStep_data()
 
 void tst_ReleaseScript::showsFailingStep()
 {
+    // The release's Linux build is Qt 5's; without it every build stops at cmake's search for Qt.
+    if (!QFileInfo::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/cmake/Qt5/Qt5Config.cmake")))
+        QSKIP("release.sh builds against Qt 5, whose development files (qtbase5-dev) are not installed here");
     QFETCH(QByteArray, broken);
     QFETCH(QByteArray, step);
     QFETCH(QString, log);
