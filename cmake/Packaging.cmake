@@ -38,11 +38,12 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Qt Quick's own modules beside it (the shared libraries come from shlibdeps).
 set(CPACK_DEBIAN_PLASMA_PACKAGE_NAME vantrel-plasma)
 set(CPACK_DEBIAN_PLASMA_PACKAGE_SECTION kde)
-set(CPACK_DEBIAN_PLASMA_PACKAGE_ENHANCES "plasma-workspace, libkscreenlocker5")
 if(VANTREL_QT STREQUAL "6")
+    set(CPACK_DEBIAN_PLASMA_PACKAGE_ENHANCES "plasma-workspace, libkscreenlocker6")
     set(CPACK_DEBIAN_PLASMA_PACKAGE_DEPENDS
         "qml6-module-qtquick, qml6-module-qtquick-window, qml6-module-qtquick-controls, qml6-module-qtquick-layouts")
 else()
+    set(CPACK_DEBIAN_PLASMA_PACKAGE_ENHANCES "plasma-workspace, libkscreenlocker5")
     set(CPACK_DEBIAN_PLASMA_PACKAGE_DEPENDS
         "qml-module-qtquick2, qml-module-qtquick-window2, qml-module-qtquick-controls2, qml-module-qtquick-layouts")
 endif()
