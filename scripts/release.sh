@@ -130,10 +130,10 @@ cp "${debs[@]}" "$dist/"
 step "the Debian 13 root" "$work/debian13-root.log" "$root/scripts/debian13.sh" root
 # shellcheck disable=SC2016 # expanded in the root
 step "the Debian 13 build" "$work/debian13.log" "$root/scripts/debian13.sh" run \
-    env SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" TZ=UTC LC_ALL=C.UTF-8 bash -c 'umask 022 &&
-        cmake -S "$1/$2" -B "$1/debian13" -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_TESTS=OFF \
+    env SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" TZ=UTC LC_ALL=C.UTF-8 bash -c 'umask 022 && work=$PWD/$1 &&
+        cmake -S "$work/$2" -B "$work/debian13" -DCMAKE_BUILD_TYPE=Release -DVANTREL_BUILD_TESTS=OFF \
             -DVANTREL_QT=6 -DVANTREL_DEBIAN_RELEASE=13 &&
-        cmake --build "$1/debian13" -j"$(nproc)" && cd "$1/debian13" && cpack -B "$1/packages-debian13"' \
+        cmake --build "$work/debian13" -j"$(nproc)" && cd "$work/debian13" && cpack -B "$work/packages-debian13"' \
     release "${work#"$root"/}" "$name"
 debs=("$work"/packages-debian13/*.deb)
 [ -e "${debs[0]}" ] || fail "cpack made no Debian 13 package"
