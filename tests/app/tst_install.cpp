@@ -355,7 +355,8 @@ void tst_Install::plasmaComponent()
         QCOMPARE(files, QStringList());
         return;
     }
-    QVERIFY2(files.contains("share/plasma/wallpapers/vantrel/metadata.json"), qPrintable(files.join(' ')));
+    QVERIFY2(files.contains("share/plasma/wallpapers/vantrel/metadata.json"),
+             qPrintable(files.join(' ')));
     QVERIFY2(std::any_of(files.begin(), files.end(),
                          [](const QString &file) { return file.endsWith("/qml/Vantrel/qmldir"); }),
              qPrintable(files.join(' ')));

@@ -99,8 +99,8 @@ void tst_SeaItemWayland::drawsOnWayland()
         return sway.grab(output).copy(content.translated(-sway.outputRects.first().topLeft()));
     };
     QString wrong;
-    QTRY_VERIFY2_WITH_TIMEOUT((wrong = ScenePicture::seaBands(shown())).isEmpty(),
-                              qPrintable(wrong), ceiling);
+    QTRY_VERIFY2_WITH_TIMEOUT((wrong = ScenePicture::seaBands(shown())).isEmpty(), qPrintable(wrong),
+                              ceiling);
     if (backend.isEmpty()) {
         // The waves move: a later frame shows the water changed, not only the sky's place.
         const QImage first = shown();

@@ -83,16 +83,16 @@ bool tst_ReleaseScript::write(const QString &path, const QByteArray &text)
 {
     QFile file(path);
     return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly)
-        && file.write(text) == text.size() && file.flush();
+           && file.write(text) == text.size() && file.flush();
 }
 
 bool tst_ReleaseScript::commit(const QString &clone, const QString &file)
 {
     return run(clone, "git", {"add", file}) == 0
-        && run(clone, "git",
-               {"-c", "user.name=Test", "-c", "user.email=test@example.org", "commit", "-qm",
-                "a change"})
-        == 0;
+           && run(clone, "git",
+                  {"-c", "user.name=Test", "-c", "user.email=test@example.org", "commit", "-qm",
+                   "a change"})
+                  == 0;
 }
 
 QProcessEnvironment tst_ReleaseScript::guarded(const QTemporaryDir &dir, const QString &removable)
@@ -204,15 +204,16 @@ void tst_ReleaseScript::refuses()
 
 void tst_ReleaseScript::refusesFolder_data()
 {
-    QTest::addColumn<QString>("dist"); // VANTREL_DIST_DIR; a path below the temporary folder
-                                       // with "%1" for it, "%h" for the home folder, "%s" for
-                                       // the clone; empty: the default dist/
+    QTest::addColumn<QString>("dist");     // VANTREL_DIST_DIR; a path below the temporary folder
+                                           // with "%1" for it, "%h" for the home folder, "%s" for
+                                           // the clone; empty: the default dist/
     QTest::addColumn<QString>("existing"); // a folder made first, with a file in it, "%1" etc.
     QTest::addColumn<QByteArray>("said");  // what the one line names
 
     QTest::newRow("/") << "/" << QString() << QByteArray("refusing / as a folder to empty: it is /");
     QTest::newRow("the home folder") << "%h" << QString() << QByteArray("it is the home folder");
-    QTest::newRow("the home folder, with a slash") << "%h/" << QString() << QByteArray("it is the home folder");
+    QTest::newRow("the home folder, with a slash")
+        << "%h/" << QString() << QByteArray("it is the home folder");
     QTest::newRow("a folder that holds the home folder")
         << "%1/home" << QString() << QByteArray("it holds the home folder");
     QTest::newRow("the source tree") << "%s" << QString() << QByteArray("it is the source tree");
@@ -221,11 +222,13 @@ void tst_ReleaseScript::refusesFolder_data()
     QTest::newRow("a folder that holds the source tree")
         << "%1/src" << QString() << QByteArray("it holds the source tree");
     QTest::newRow("an existing folder without the mark")
-        << "%1/mine" << "%1/mine" << QByteArray("holds no .vantrel-release");
+        << "%1/mine"
+        << "%1/mine" << QByteArray("holds no .vantrel-release");
     QTest::newRow("a folder of the source tree")
         << "%s/scripts" << QString() << QByteArray("holds no .vantrel-release");
     QTest::newRow("the work folder without the mark")
-        << QString() << "%s/build-release" << QByteArray("build-release as a folder to empty: it exists but holds no .vantrel-release");
+        << QString() << "%s/build-release"
+        << QByteArray("build-release as a folder to empty: it exists but holds no .vantrel-release");
 }
 
 void tst_ReleaseScript::refusesFolder()
@@ -276,16 +279,17 @@ void tst_ReleaseScript::showsFailingStep_data()
         << QByteArray("message(FATAL_ERROR \"stopped here on purpose\")\n")
         << QByteArray("cmake's configuration failed") << "configure.log";
     // A target of the top folder, which the build starts first.
-    QTest::newRow("the build")
-        << QByteArray("add_custom_target(broken ALL COMMAND sh -c \"echo stopped here on purpose; exit 1\")\n")
-        << QByteArray("the build failed") << "build.log";
+    QTest::newRow("the build") << QByteArray(
+        "add_custom_target(broken ALL COMMAND sh -c \"echo stopped here on purpose; exit 1\")\n")
+                               << QByteArray("the build failed") << "build.log";
 }
 
 void tst_ReleaseScript::showsFailingStep()
 {
     // The release's Linux build is Qt 5's; without it every build stops at cmake's search for Qt.
     if (!QFileInfo::exists(QStringLiteral("/usr/lib/x86_64-linux-gnu/cmake/Qt5/Qt5Config.cmake")))
-        QSKIP("release.sh builds against Qt 5, whose development files (qtbase5-dev) are not installed here");
+        QSKIP("release.sh builds against Qt 5, whose development files (qtbase5-dev) are not installed "
+              "here");
     QFETCH(QByteArray, broken);
     QFETCH(QByteArray, step);
     QFETCH(QString, log);
@@ -318,11 +322,11 @@ void tst_ReleaseScript::comparesBothWays_data()
     QTest::addColumn<QStringList>("said"); // lines it must print, "%1"/"%2" for the clones
 
     const QString scr = "build-release/vantrel-1/build-win-x86_64/app/Vantrel.scr";
-    QTest::newRow("the same")
-        << QStringList{"dist/a.tar.gz=a", "dist/b.deb=b", scr + "=p"}
-        << QStringList{"dist/a.tar.gz=a", "dist/b.deb=b", scr + "=p"} << 0
-        << QStringList{"reproduce: same: a.tar.gz (1 bytes)", "reproduce: same: b.deb (1 bytes)",
-                       "reproduce: same: build-win-x86_64-Vantrel.scr (1 bytes)"};
+    QTest::newRow("the same") << QStringList{"dist/a.tar.gz=a", "dist/b.deb=b", scr + "=p"}
+                              << QStringList{"dist/a.tar.gz=a", "dist/b.deb=b", scr + "=p"} << 0
+                              << QStringList{"reproduce: same: a.tar.gz (1 bytes)",
+                                             "reproduce: same: b.deb (1 bytes)",
+                                             "reproduce: same: build-win-x86_64-Vantrel.scr (1 bytes)"};
     QTest::newRow("a file only in the first")
         << QStringList{"dist/a.tar.gz=a", "dist/b.deb=b"} << QStringList{"dist/a.tar.gz=a"} << 1
         << QStringList{"reproduce: ONLY IN %1: dist/b.deb", "reproduce: same: a.tar.gz (1 bytes)"};

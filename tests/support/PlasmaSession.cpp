@@ -60,7 +60,8 @@ bool PlasmaSession::writeConfig(const QString &file, const QString &group, const
     QProcess write;
     write.setProcessEnvironment(environment());
     // Plasma's own tool of the toolkit's generation: KDE Frameworks 5 with Qt 5, 6 with Qt 6.
-    write.start(QT_VERSION_MAJOR == 5 ? QStringLiteral("kwriteconfig5") : QStringLiteral("kwriteconfig6"),
+    write.start(QT_VERSION_MAJOR == 5 ? QStringLiteral("kwriteconfig5")
+                                      : QStringLiteral("kwriteconfig6"),
                 {"--file", file, "--group", group, "--key", key, value});
     return write.waitForFinished(60000) && write.exitStatus() == QProcess::NormalExit
            && write.exitCode() == 0;

@@ -78,7 +78,7 @@ qulonglong XdoTool::findWindow(qint64 pid, const QString &titlePattern, const QS
 }
 
 qulonglong XdoTool::waitForWindow(qint64 pid, const QString &titlePattern, int timeoutMs,
-                                   const QString &display)
+                                  const QString &display)
 {
     QDeadlineTimer deadline(timeoutMs);
     for (;;) {

@@ -41,9 +41,10 @@ private:
 void tst_LockScreen::initTestCase()
 {
     if (!QFileInfo(KSCREENLOCKER_GREET).isExecutable())
-        QSKIP(QT_VERSION_MAJOR == 5
-                  ? "Plasma's lock screen (kscreenlocker_greet from libkscreenlocker5) is not installed"
-                  : "Plasma's lock screen (kscreenlocker_greet from libkscreenlocker6) is not installed");
+        QSKIP(
+            QT_VERSION_MAJOR == 5
+                ? "Plasma's lock screen (kscreenlocker_greet from libkscreenlocker5) is not installed"
+                : "Plasma's lock screen (kscreenlocker_greet from libkscreenlocker6) is not installed");
 }
 
 bool tst_LockScreen::lock(PlasmaSession &session, ChildProgram &greeter, const QString &display,
