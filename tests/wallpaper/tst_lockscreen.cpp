@@ -18,6 +18,9 @@ namespace {
 // Every wait in this test waits for a state, up to this ceiling.
 const int ceiling = 120000;
 
+// The wallpaper's notes.
+const QString notesOn = QStringLiteral("vantrel.wallpaper.debug=true");
+
 } // namespace
 
 class tst_LockScreen : public QObject
@@ -32,8 +35,11 @@ private slots:
 
 private:
     // Starts the greeter on `display` and waits for it to say that the screen is locked.
+    // With `frameRate` not null it is written into the wallpaper's settings first, as a user's
+    // hand-edited kscreenlockerrc would hold it.
     bool lock(PlasmaSession &session, ChildProgram &greeter, const QString &display,
-              const QProcessEnvironment &extra = QProcessEnvironment());
+              const QProcessEnvironment &extra = QProcessEnvironment(),
+              const QString &frameRate = QString());
     // Ends the greeter by its pid: it would wait for a password for ever.
     static bool unlock(ChildProgram &greeter);
 };
@@ -48,10 +54,14 @@ void tst_LockScreen::initTestCase()
 }
 
 bool tst_LockScreen::lock(PlasmaSession &session, ChildProgram &greeter, const QString &display,
-                          const QProcessEnvironment &extra)
+                          const QProcessEnvironment &extra, const QString &frameRate)
 {
     if (!session.start()
-        || !session.writeConfig("kscreenlockerrc", "Greeter", "WallpaperPlugin", "vantrel"))
+        || !session.writeConfig("kscreenlockerrc", {"Greeter"}, "WallpaperPlugin", "vantrel"))
+        return false;
+    if (!frameRate.isNull()
+        && !session.writeConfig("kscreenlockerrc", {"Greeter", "Wallpaper", "vantrel", "General"},
+                                "FrameRate", frameRate))
         return false;
     greeter.keepErrors();
     session.start(greeter, {"--testing"}, display, extra);
@@ -71,27 +81,45 @@ bool tst_LockScreen::unlock(ChildProgram &greeter)
 
 void tst_LockScreen::seaUnderTheClock_data()
 {
-    QTest::addColumn<QString>("backend"); // QT_QUICK_BACKEND, empty for OpenGL
+    QTest::addColumn<QString>("backend");   // QT_QUICK_BACKEND, empty for OpenGL
+    QTest::addColumn<QString>("frameRate"); // the setting as the file holds it, null for none
+    QTest::addColumn<int>("shownRate");     // the frames a second the wallpaper takes from it
     // The sea's frames: its waves move.
-    QTest::newRow("OpenGL") << QString();
+    QTest::newRow("OpenGL") << QString() << QString() << 40;
     // As Plasma restarts a greeter that crashed: no GL, and the module shows its still picture.
-    QTest::newRow("software") << "software";
+    QTest::newRow("software") << "software" << QString() << 40;
+    // A setting within its range is taken as it is.
+    QTest::newRow("5 a second") << QString() << "5" << 5;
+    // Settings no user could choose, from a hand-edited file: the sea at a rate it can draw,
+    // kept within the range its settings declare (text is no number: the default).
+    QTest::newRow("0 a second") << QString() << "0" << 1;
+    QTest::newRow("-5 a second") << QString() << "-5" << 1;
+    QTest::newRow("1000 a second") << QString() << "1000" << 40;
+    QTest::newRow("text") << QString() << "fast" << 40;
 }
 
 void tst_LockScreen::seaUnderTheClock()
 {
     QFETCH(QString, backend);
+    QFETCH(QString, frameRate);
+    QFETCH(int, shownRate);
     XServer x;
     QVERIFY(x.start({"Xvfb", "-screen", "0", "1280x720x24"}));
     PlasmaSession session;
     ChildProgram greeter(KSCREENLOCKER_GREET);
     QProcessEnvironment extra;
+    // The wallpaper notes that it was loaded, and its rate: the greeter's own fallback, which
+    // shows no wallpaper, notes nothing.
+    QString rules = notesOn;
     if (!backend.isEmpty()) {
         extra.insert("QT_QUICK_BACKEND", backend);
         // The scene graph notes the frames it renders: the software backend's are few.
-        extra.insert("QT_LOGGING_RULES", SceneGraphLog::frameRules());
+        rules += ';' + SceneGraphLog::frameRules();
     }
-    QVERIFY2(lock(session, greeter, x.name, extra), greeter.errors().constData());
+    extra.insert("QT_LOGGING_RULES", rules);
+    QVERIFY2(lock(session, greeter, x.name, extra, frameRate), greeter.errors().constData());
+    int from = 0;
+    QCOMPARE(PlasmaSession::waitForNote(greeter, "frame rate", from, ceiling), qint64(shownRate));
 
     // The sea fills the screen, with the clock's light text over it: the scene itself has no
     // nearly white pixels at all.
@@ -122,12 +150,15 @@ void tst_LockScreen::seaUnderTheClock()
     const QString pictures = qEnvironmentVariable("VANTREL_TEST_PICTURES");
     if (!pictures.isEmpty()) {
         const QString file = QString("%1/lockscreen-%2.png")
-                                 .arg(pictures, backend.isEmpty() ? QString("opengl") : backend);
+                                 .arg(pictures,
+                                      QString(QTest::currentDataTag()).replace(' ', '-').toLower());
         QVERIFY2(shown.save(file), qPrintable(file));
         qInfo("the lock screen: %s", qPrintable(file));
     }
-    // Still there, drawing, after all that.
+    // Still there, drawing, after all that, and nothing of ours warned.
     QVERIFY2(greeter.process.state() == QProcess::Running, greeter.errors().constData());
+    const QString warnings = PlasmaSession::ownWarnings(greeter.errors());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     QVERIFY2(unlock(greeter), greeter.errors().constData());
 }
 
@@ -141,7 +172,16 @@ void tst_LockScreen::oneWallpaperPerScreen()
         qEnvironmentVariable("DISPLAY")));
     PlasmaSession session;
     ChildProgram greeter(KSCREENLOCKER_GREET);
-    QVERIFY2(lock(session, greeter, x.name), greeter.errors().constData());
+    QProcessEnvironment notes;
+    notes.insert("QT_LOGGING_RULES", notesOn);
+    QVERIFY2(lock(session, greeter, x.name, notes), greeter.errors().constData());
+    // Two wallpapers were made, one a screen.
+    int from = 0;
+    for (int screen = 1; screen <= 2; ++screen)
+        QVERIFY2(PlasmaSession::waitForNote(greeter, "frame rate", from, ceiling) == 40,
+                 qPrintable(QString("no wallpaper on screen %1\n%2")
+                                .arg(screen)
+                                .arg(QString::fromLocal8Bit(greeter.errors()))));
     QTRY_VERIFY_WITH_TIMEOUT(
         ScenePicture::sceneShown(ScenePicture::grabDisplay(x.name), QRect(0, 0, 800, 600)), ceiling);
     QTRY_VERIFY_WITH_TIMEOUT(
