@@ -31,6 +31,7 @@ private slots:
     void initTestCase();
     void seaUnderTheClock_data();
     void seaUnderTheClock();
+    void oneWallpaperPerScreen_data();
     void oneWallpaperPerScreen();
 
 private:
@@ -40,6 +41,8 @@ private:
     bool lock(PlasmaSession &session, ChildProgram &greeter, const QString &display,
               const QProcessEnvironment &extra = QProcessEnvironment(),
               const QString &frameRate = QString());
+    // Runs xrandr on `x`'s display; true when it did what it was asked.
+    static bool xrandr(const XServer &x, const QStringList &arguments);
     // Ends the greeter by its pid: it would wait for a password for ever.
     static bool unlock(ChildProgram &greeter);
 };
@@ -162,32 +165,75 @@ void tst_LockScreen::seaUnderTheClock()
     QVERIFY2(unlock(greeter), greeter.errors().constData());
 }
 
+void tst_LockScreen::oneWallpaperPerScreen_data()
+{
+    QTest::addColumn<bool>("xinerama"); // heads of Xephyr's Xinerama, else RandR's monitors
+    // Qt 5 takes screens from Xinerama where there is no RandR.
+    QTest::newRow("Xinerama") << true;
+    // Qt 6 takes them from RandR only: two monitors on one Xvfb, which can come and go.
+    QTest::newRow("RandR monitors") << false;
+}
+
 void tst_LockScreen::oneWallpaperPerScreen()
 {
-    // Xephyr with two Xinerama heads, inside the test display: the greeter opens a window with
-    // a wallpaper of its own on each.
+    QFETCH(bool, xinerama);
+    if (xinerama && QT_VERSION_MAJOR > 5)
+        QSKIP("Qt 6 takes no screens from Xinerama: the greeter sees one screen");
+    if (!xinerama && QT_VERSION_MAJOR == 5)
+        QSKIP("Qt 5 takes screens from RandR's outputs, not its monitors: the greeter sees one");
     XServer x;
-    QVERIFY(x.start(
-        {"Xephyr", "+xinerama", "-extension", "RANDR", "-screen", "800x600", "-screen", "640x480"},
-        qEnvironmentVariable("DISPLAY")));
+    if (xinerama) {
+        // Xephyr with two Xinerama heads, inside the test display.
+        QVERIFY(x.start(
+            {"Xephyr", "+xinerama", "-extension", "RANDR", "-screen", "800x600", "-screen", "640x480"},
+            qEnvironmentVariable("DISPLAY")));
+    } else {
+        QVERIFY(x.start({"Xvfb", "-screen", "0", "1440x600x24"}));
+        QVERIFY(xrandr(x, {"--setmonitor", "left", "800/211x600/158+0+0", "none"}));
+        QVERIFY(xrandr(x, {"--setmonitor", "right", "640/169x480/127+800+0", "none"}));
+    }
     PlasmaSession session;
     ChildProgram greeter(KSCREENLOCKER_GREET);
     QProcessEnvironment notes;
     notes.insert("QT_LOGGING_RULES", notesOn);
     QVERIFY2(lock(session, greeter, x.name, notes), greeter.errors().constData());
-    // Two wallpapers were made, one a screen.
+    // The greeter opens a window with a wallpaper of its own on each screen: two were made.
     int from = 0;
-    for (int screen = 1; screen <= 2; ++screen)
-        QVERIFY2(PlasmaSession::waitForNote(greeter, "frame rate", from, ceiling) == 40,
-                 qPrintable(QString("no wallpaper on screen %1\n%2")
-                                .arg(screen)
-                                .arg(QString::fromLocal8Bit(greeter.errors()))));
+    const auto newWallpaper = [&](const QString &screen) {
+        return PlasmaSession::waitForNote(greeter, "frame rate", from, ceiling) == 40
+                   ? QString()
+                   : QString("no wallpaper on %1\n%2")
+                         .arg(screen, QString::fromLocal8Bit(greeter.errors()));
+    };
+    QString problem;
+    QVERIFY2((problem = newWallpaper("screen 1")).isEmpty(), qPrintable(problem));
+    QVERIFY2((problem = newWallpaper("screen 2")).isEmpty(), qPrintable(problem));
     QTRY_VERIFY_WITH_TIMEOUT(
         ScenePicture::sceneShown(ScenePicture::grabDisplay(x.name), QRect(0, 0, 800, 600)), ceiling);
     QTRY_VERIFY_WITH_TIMEOUT(
         ScenePicture::sceneShown(ScenePicture::grabDisplay(x.name), QRect(800, 0, 640, 480)), ceiling);
+    if (!xinerama) {
+        // A screen unplugged while locked and plugged in again: the greeter goes on, and the
+        // screen that came back gets a wallpaper of its own.
+        QVERIFY(xrandr(x, {"--delmonitor", "right"}));
+        QVERIFY(xrandr(x, {"--setmonitor", "right", "640/169x480/127+800+0", "none"}));
+        QVERIFY2((problem = newWallpaper("the screen plugged in again")).isEmpty(), qPrintable(problem));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ScenePicture::sceneShown(ScenePicture::grabDisplay(x.name), QRect(800, 0, 640, 480)),
+            ceiling);
+        const QString warnings = PlasmaSession::ownWarnings(greeter.errors());
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+    }
     QVERIFY2(greeter.process.state() == QProcess::Running, greeter.errors().constData());
     QVERIFY2(unlock(greeter), greeter.errors().constData());
+}
+
+bool tst_LockScreen::xrandr(const XServer &x, const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessEnvironment(x.environment());
+    p.start("xrandr", arguments);
+    return p.waitForFinished(ceiling) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 QTEST_MAIN(tst_LockScreen)

@@ -5,6 +5,7 @@
 #include "ScenePicture.h"
 #include "XServer.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,6 +15,16 @@ namespace {
 
 // Every wait in this test waits for a state, up to this ceiling.
 const int ceiling = 120000;
+
+// A desktop of the test's own: its display, the user's session, the activity manager and the
+// shell.
+struct Desktop
+{
+    XServer x;
+    PlasmaSession session;
+    ChildProgram activities{KACTIVITYMANAGERD};
+    ChildProgram shell{"plasmashell"};
+};
 
 } // namespace
 
@@ -27,13 +38,18 @@ private slots:
     void pausesUnderACoveringWindow();
     void frameRateFromSettings_data();
     void frameRateFromSettings();
+    void seaOnWayland();
 
 private:
-    // Starts the activity manager and the shell in `session` on `x`, chooses the wallpaper on
+    // Starts the activity manager and the shell in `session` (started) on `x`, chooses the wallpaper on
     // every desktop through the shell's script interface and waits for the sea on the screen.
     // Empty when done, else what went wrong.
+    // `extra` is added to the environment of both (e.g. to run them on Wayland).
     static QString showSea(const XServer &x, PlasmaSession &session, ChildProgram &activities,
-                           ChildProgram &shell);
+                           ChildProgram &shell,
+                           const QProcessEnvironment &extra = QProcessEnvironment());
+    // The sea on `desktop`'s shell on a 1280x720 Xvfb with openbox, as showSea.
+    static QString showSeaOnX11(Desktop &desktop);
     // Runs `script` in the shell's script interface; false when the call failed.
     static bool evaluate(const PlasmaSession &session, const QString &script);
     // Runs wmctrl on `x`'s display; true when it did what it was asked.
@@ -92,13 +108,11 @@ void tst_PlasmaDesktop::pausesUnderACoveringWindow_data()
 }
 
 QString tst_PlasmaDesktop::showSea(const XServer &x, PlasmaSession &session, ChildProgram &activities,
-                                   ChildProgram &shell)
+                                   ChildProgram &shell, const QProcessEnvironment &extra)
 {
-    if (!session.start())
-        return "no session bus";
     // The shell gives up at once without the activity manager, which it does not wait for (nor
     // does the bus start it on demand everywhere).
-    session.start(activities, {}, x.name);
+    session.start(activities, {}, x.name, extra);
     if (!activities.process.waitForStarted()
         || !QTest::qWaitFor(
             [&]() {
@@ -110,7 +124,7 @@ QString tst_PlasmaDesktop::showSea(const XServer &x, PlasmaSession &session, Chi
             ceiling))
         return "the activity manager did not come on the bus";
     shell.keepErrors();
-    QProcessEnvironment notes;
+    QProcessEnvironment notes = extra;
     notes.insert("QT_LOGGING_RULES", "vantrel.wallpaper.debug=true");
     session.start(shell, {"--no-respawn"}, x.name, notes);
     if (!shell.process.waitForStarted())
@@ -158,6 +172,17 @@ QString tst_PlasmaDesktop::showSea(const XServer &x, PlasmaSession &session, Chi
     return QString();
 }
 
+QString tst_PlasmaDesktop::showSeaOnX11(Desktop &desktop)
+{
+    if (!desktop.x.start({"Xvfb", "-screen", "0", "1280x720x24"}))
+        return "no Xvfb";
+    if (!desktop.x.startWindowManager())
+        return "no window manager";
+    if (!desktop.session.start())
+        return "no session bus";
+    return showSea(desktop.x, desktop.session, desktop.activities, desktop.shell);
+}
+
 bool tst_PlasmaDesktop::evaluate(const PlasmaSession &session, const QString &script)
 {
     return !session
@@ -169,14 +194,15 @@ bool tst_PlasmaDesktop::evaluate(const PlasmaSession &session, const QString &sc
 void tst_PlasmaDesktop::pausesUnderACoveringWindow()
 {
     QFETCH(QString, state);
-    XServer x;
-    QVERIFY(x.start({"Xvfb", "-screen", "0", "1280x720x24"}));
-    QVERIFY(x.startWindowManager());
-    PlasmaSession session;
-    ChildProgram activities(KACTIVITYMANAGERD);
-    ChildProgram shell("plasmashell");
-    QString problem = showSea(x, session, activities, shell);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem + '\n' + shell.errors()));
+    Desktop desktop;
+    QString problem = showSeaOnX11(desktop);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem + '\n' + desktop.shell.errors()));
+    const XServer &x = desktop.x;
+    ChildProgram &shell = desktop.shell;
+    // For a look by eye: VANTREL_TEST_PICTURES names a folder for the desktop as shown.
+    const QString pictures = qEnvironmentVariable("VANTREL_TEST_PICTURES");
+    if (!pictures.isEmpty())
+        QVERIFY(ScenePicture::grabDisplay(x.name).save(pictures + "/desktop-x11.png"));
 
     // A window that covers the screen pauses the sea, and it goes on once the window is gone.
     // (That a paused item draws no frame is the item's own test's to hold; the count the sea
@@ -236,14 +262,12 @@ void tst_PlasmaDesktop::frameRateFromSettings()
 {
     QFETCH(QString, frameRate);
     QFETCH(int, shownRate);
-    XServer x;
-    QVERIFY(x.start({"Xvfb", "-screen", "0", "1280x720x24"}));
-    QVERIFY(x.startWindowManager());
-    PlasmaSession session;
-    ChildProgram activities(KACTIVITYMANAGERD);
-    ChildProgram shell("plasmashell");
-    const QString problem = showSea(x, session, activities, shell);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem + '\n' + shell.errors()));
+    Desktop desktop;
+    const QString problem = showSeaOnX11(desktop);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem + '\n' + desktop.shell.errors()));
+    const XServer &x = desktop.x;
+    const PlasmaSession &session = desktop.session;
+    ChildProgram &shell = desktop.shell;
     // The setting as the settings page writes it: the wallpaper's group of the desktop's
     // configuration, through the shell, which hands it to the running wallpaper. First a rate
     // of no row, so that each row's setting is a change.
@@ -267,6 +291,47 @@ void tst_PlasmaDesktop::frameRateFromSettings()
     const double changed = ScenePicture::waitForMovingWater(screen(), screen, ceiling);
     QVERIFY2(changed > ScenePicture::wavesMoveAbove,
              qPrintable(QString("%1 of the water changed").arg(changed)));
+    QVERIFY2(shell.process.state() == QProcess::Running, shell.errors().constData());
+    const QString warnings = PlasmaSession::ownWarnings(shell.errors());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+}
+
+void tst_PlasmaDesktop::seaOnWayland()
+{
+    // KWin's Wayland session in a window of its own on an Xvfb, as nested in an X11 desktop: the
+    // shell and the activity manager are its Wayland clients, and the sea is read back from the
+    // Xvfb, where KWin shows its screen.
+    if (QStandardPaths::findExecutable("kwin_wayland").isEmpty())
+        QSKIP("KWin's Wayland session (kwin_wayland from kwin-wayland) is not installed");
+    XServer x;
+    QVERIFY(x.start({"Xvfb", "-screen", "0", "1280x720x24"}));
+    PlasmaSession session;
+    QVERIFY(session.start());
+    ChildProgram kwin("kwin_wayland");
+    kwin.keepErrors();
+    const QString socket = "wayland-vantrel";
+    session.start(kwin,
+                  {"--x11-display", x.name, "--no-lockscreen", "--width", "1280", "--height", "720",
+                   "--socket", socket},
+                  x.name);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(session.pathOf("runtime/" + socket))
+                                  || kwin.process.state() == QProcess::NotRunning,
+                              kwin.errors().constData(), ceiling);
+    QVERIFY2(kwin.process.state() == QProcess::Running, kwin.errors().constData());
+    QProcessEnvironment wayland;
+    wayland.insert("WAYLAND_DISPLAY", socket);
+    wayland.insert("QT_QPA_PLATFORM", "wayland");
+    ChildProgram activities(KACTIVITYMANAGERD);
+    ChildProgram shell("plasmashell");
+    const QString problem = showSea(x, session, activities, shell, wayland);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem + '\n' + shell.errors() + kwin.errors()));
+    const auto screen = [&x]() { return ScenePicture::grabDisplay(x.name); };
+    const double changed = ScenePicture::waitForMovingWater(screen(), screen, ceiling);
+    QVERIFY2(changed > ScenePicture::wavesMoveAbove,
+             qPrintable(QString("%1 of the water changed").arg(changed)));
+    const QString pictures = qEnvironmentVariable("VANTREL_TEST_PICTURES");
+    if (!pictures.isEmpty())
+        QVERIFY(screen().save(pictures + "/desktop-wayland.png"));
     QVERIFY2(shell.process.state() == QProcess::Running, shell.errors().constData());
     const QString warnings = PlasmaSession::ownWarnings(shell.errors());
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
