@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTest>
 #include <csignal>
 
 bool PlasmaSession::start()
@@ -54,15 +56,20 @@ QString PlasmaSession::pathOf(const QString &path) const
     return dir.filePath(path);
 }
 
-bool PlasmaSession::writeConfig(const QString &file, const QString &group, const QString &key,
+bool PlasmaSession::writeConfig(const QString &file, const QStringList &groups, const QString &key,
                                 const QString &value) const
 {
+    QStringList arguments{"--file", file};
+    for (const QString &group : groups)
+        arguments << "--group" << group;
+    // The value after "--": one such as -5 is no option.
+    arguments << "--key" << key << "--" << value;
     QProcess write;
     write.setProcessEnvironment(environment());
     // Plasma's own tool of the toolkit's generation: KDE Frameworks 5 with Qt 5, 6 with Qt 6.
     write.start(QT_VERSION_MAJOR == 5 ? QStringLiteral("kwriteconfig5")
                                       : QStringLiteral("kwriteconfig6"),
-                {"--file", file, "--group", group, "--key", key, value});
+                arguments);
     return write.waitForFinished(60000) && write.exitStatus() == QProcess::NormalExit
            && write.exitCode() == 0;
 }
@@ -104,4 +111,44 @@ QString PlasmaSession::call(const QString &service, const QString &object, const
         || send.exitCode() != 0)
         return QString();
     return QString::fromLocal8Bit(send.readAllStandardOutput());
+}
+
+qint64 PlasmaSession::waitForNote(ChildProgram &program, const QString &note, int &from, int timeoutMs)
+{
+    const QRegularExpression line("vantrel\\.wallpaper: " + QRegularExpression::escape(note)
+                                  + " (-?\\d+)");
+    qint64 number = -1;
+    bool found = false;
+    // Either way, `found` says what came.
+    (void)QTest::qWaitFor(
+        [&]() {
+            const QString log = QString::fromLocal8Bit(program.errors().mid(from));
+            const QRegularExpressionMatch match = line.match(log);
+            if (match.hasMatch()) {
+                found = true;
+                number = match.captured(1).toLongLong();
+                from += log.left(match.capturedEnd()).toLocal8Bit().size();
+            }
+            return found || program.process.state() != QProcess::Running;
+        },
+        timeoutMs);
+    return found ? number : -1;
+}
+
+QString PlasmaSession::ownWarnings(const QByteArray &log)
+{
+    // The package as a user's or the system's Plasma finds it, as the build tree holds it, and
+    // the module's files.
+    const QStringList ours{"plasma/wallpapers/vantrel/", VANTREL_WALLPAPER_PACKAGE_DIR "/",
+                           VANTREL_QML_IMPORT_DIR "/Vantrel/", "qml/Vantrel/"};
+    QStringList found;
+    for (const QString &line : QString::fromLocal8Bit(log).split('\n')) {
+        for (const QString &path : ours) {
+            if (line.contains(path)) {
+                found << line;
+                break;
+            }
+        }
+    }
+    return found.join('\n');
 }

@@ -22,9 +22,10 @@ public:
     bool start();
     // `path` below the home directory.
     QString pathOf(const QString &path) const;
-    // Sets `key` in `group` of the user's configuration file `file` (e.g. kscreenlockerrc) with
-    // kwriteconfig5, as a user would.
-    bool writeConfig(const QString &file, const QString &group, const QString &key,
+    // Sets `key` in the group `groups` (outermost first, e.g. {"Greeter", "Wallpaper", "vantrel",
+    // "General"}) of the user's configuration file `file` (e.g. kscreenlockerrc) with
+    // kwriteconfig5 or kwriteconfig6, as a user would.
+    bool writeConfig(const QString &file, const QStringList &groups, const QString &key,
                      const QString &value) const;
     // HOME, the XDG directories, the session bus and the QML import path for its programs.
     QProcessEnvironment environment() const;
@@ -35,6 +36,18 @@ public:
     // argument as "string:text"; its reply, or null when the call failed.
     QString call(const QString &service, const QString &object, const QString &method,
                  const QStringList &arguments = QStringList()) const;
+
+    // The number that ends the wallpaper's note `note` (e.g. "paused at frame" in "vantrel.wallpaper:
+    // paused at frame 12") once `program` has written it on standard error (kept with
+    // ChildProgram::keepErrors) at or after byte `from`; -1 when it does not come within
+    // `timeoutMs` or the program ends first. `from` then moves past the note, so that the next
+    // note read is a later one. The program must run with the notes on:
+    // QT_LOGGING_RULES=vantrel.wallpaper.debug=true.
+    static qint64 waitForNote(ChildProgram &program, const QString &note, int &from, int timeoutMs);
+    // The lines of a Plasma program's log that name a file of the wallpaper package or of the QML
+    // module (QML's warnings and errors name the file they are about), one a line; empty when
+    // there are none.
+    static QString ownWarnings(const QByteArray &log);
 
 private:
     static bool installed();

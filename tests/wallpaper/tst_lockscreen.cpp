@@ -18,6 +18,9 @@ namespace {
 // Every wait in this test waits for a state, up to this ceiling.
 const int ceiling = 120000;
 
+// The wallpaper's notes.
+const QString notesOn = QStringLiteral("vantrel.wallpaper.debug=true");
+
 } // namespace
 
 class tst_LockScreen : public QObject
@@ -28,12 +31,18 @@ private slots:
     void initTestCase();
     void seaUnderTheClock_data();
     void seaUnderTheClock();
+    void oneWallpaperPerScreen_data();
     void oneWallpaperPerScreen();
 
 private:
     // Starts the greeter on `display` and waits for it to say that the screen is locked.
+    // With `frameRate` not null it is written into the wallpaper's settings first, as a user's
+    // hand-edited kscreenlockerrc would hold it.
     bool lock(PlasmaSession &session, ChildProgram &greeter, const QString &display,
-              const QProcessEnvironment &extra = QProcessEnvironment());
+              const QProcessEnvironment &extra = QProcessEnvironment(),
+              const QString &frameRate = QString());
+    // Runs xrandr on `x`'s display; true when it did what it was asked.
+    static bool xrandr(const XServer &x, const QStringList &arguments);
     // Ends the greeter by its pid: it would wait for a password for ever.
     static bool unlock(ChildProgram &greeter);
 };
@@ -48,10 +57,14 @@ void tst_LockScreen::initTestCase()
 }
 
 bool tst_LockScreen::lock(PlasmaSession &session, ChildProgram &greeter, const QString &display,
-                          const QProcessEnvironment &extra)
+                          const QProcessEnvironment &extra, const QString &frameRate)
 {
     if (!session.start()
-        || !session.writeConfig("kscreenlockerrc", "Greeter", "WallpaperPlugin", "vantrel"))
+        || !session.writeConfig("kscreenlockerrc", {"Greeter"}, "WallpaperPlugin", "vantrel"))
+        return false;
+    if (!frameRate.isNull()
+        && !session.writeConfig("kscreenlockerrc", {"Greeter", "Wallpaper", "vantrel", "General"},
+                                "FrameRate", frameRate))
         return false;
     greeter.keepErrors();
     session.start(greeter, {"--testing"}, display, extra);
@@ -71,27 +84,45 @@ bool tst_LockScreen::unlock(ChildProgram &greeter)
 
 void tst_LockScreen::seaUnderTheClock_data()
 {
-    QTest::addColumn<QString>("backend"); // QT_QUICK_BACKEND, empty for OpenGL
+    QTest::addColumn<QString>("backend");   // QT_QUICK_BACKEND, empty for OpenGL
+    QTest::addColumn<QString>("frameRate"); // the setting as the file holds it, null for none
+    QTest::addColumn<int>("shownRate");     // the frames a second the wallpaper takes from it
     // The sea's frames: its waves move.
-    QTest::newRow("OpenGL") << QString();
+    QTest::newRow("OpenGL") << QString() << QString() << 40;
     // As Plasma restarts a greeter that crashed: no GL, and the module shows its still picture.
-    QTest::newRow("software") << "software";
+    QTest::newRow("software") << "software" << QString() << 40;
+    // A setting within its range is taken as it is.
+    QTest::newRow("5 a second") << QString() << "5" << 5;
+    // Settings no user could choose, from a hand-edited file: the sea at a rate it can draw,
+    // kept within the range its settings declare (text is no number: the default).
+    QTest::newRow("0 a second") << QString() << "0" << 1;
+    QTest::newRow("-5 a second") << QString() << "-5" << 1;
+    QTest::newRow("1000 a second") << QString() << "1000" << 40;
+    QTest::newRow("text") << QString() << "fast" << 40;
 }
 
 void tst_LockScreen::seaUnderTheClock()
 {
     QFETCH(QString, backend);
+    QFETCH(QString, frameRate);
+    QFETCH(int, shownRate);
     XServer x;
     QVERIFY(x.start({"Xvfb", "-screen", "0", "1280x720x24"}));
     PlasmaSession session;
     ChildProgram greeter(KSCREENLOCKER_GREET);
     QProcessEnvironment extra;
+    // The wallpaper notes that it was loaded, and its rate: the greeter's own fallback, which
+    // shows no wallpaper, notes nothing.
+    QString rules = notesOn;
     if (!backend.isEmpty()) {
         extra.insert("QT_QUICK_BACKEND", backend);
         // The scene graph notes the frames it renders: the software backend's are few.
-        extra.insert("QT_LOGGING_RULES", SceneGraphLog::frameRules());
+        rules += ';' + SceneGraphLog::frameRules();
     }
-    QVERIFY2(lock(session, greeter, x.name, extra), greeter.errors().constData());
+    extra.insert("QT_LOGGING_RULES", rules);
+    QVERIFY2(lock(session, greeter, x.name, extra, frameRate), greeter.errors().constData());
+    int from = 0;
+    QCOMPARE(PlasmaSession::waitForNote(greeter, "frame rate", from, ceiling), qint64(shownRate));
 
     // The sea fills the screen, with the clock's light text over it: the scene itself has no
     // nearly white pixels at all.
@@ -122,32 +153,87 @@ void tst_LockScreen::seaUnderTheClock()
     const QString pictures = qEnvironmentVariable("VANTREL_TEST_PICTURES");
     if (!pictures.isEmpty()) {
         const QString file = QString("%1/lockscreen-%2.png")
-                                 .arg(pictures, backend.isEmpty() ? QString("opengl") : backend);
+                                 .arg(pictures,
+                                      QString(QTest::currentDataTag()).replace(' ', '-').toLower());
         QVERIFY2(shown.save(file), qPrintable(file));
         qInfo("the lock screen: %s", qPrintable(file));
     }
-    // Still there, drawing, after all that.
+    // Still there, drawing, after all that, and nothing of ours warned.
     QVERIFY2(greeter.process.state() == QProcess::Running, greeter.errors().constData());
+    const QString warnings = PlasmaSession::ownWarnings(greeter.errors());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     QVERIFY2(unlock(greeter), greeter.errors().constData());
+}
+
+void tst_LockScreen::oneWallpaperPerScreen_data()
+{
+    QTest::addColumn<bool>("xinerama"); // heads of Xephyr's Xinerama, else RandR's monitors
+    // Qt 5 takes screens from Xinerama where there is no RandR.
+    QTest::newRow("Xinerama") << true;
+    // Qt 6 takes them from RandR only: two monitors on one Xvfb, which can come and go.
+    QTest::newRow("RandR monitors") << false;
 }
 
 void tst_LockScreen::oneWallpaperPerScreen()
 {
-    // Xephyr with two Xinerama heads, inside the test display: the greeter opens a window with
-    // a wallpaper of its own on each.
+    QFETCH(bool, xinerama);
+    if (xinerama && QT_VERSION_MAJOR > 5)
+        QSKIP("Qt 6 takes no screens from Xinerama: the greeter sees one screen");
+    if (!xinerama && QT_VERSION_MAJOR == 5)
+        QSKIP("Qt 5 takes screens from RandR's outputs, not its monitors: the greeter sees one");
     XServer x;
-    QVERIFY(x.start(
-        {"Xephyr", "+xinerama", "-extension", "RANDR", "-screen", "800x600", "-screen", "640x480"},
-        qEnvironmentVariable("DISPLAY")));
+    if (xinerama) {
+        // Xephyr with two Xinerama heads, inside the test display.
+        QVERIFY(x.start(
+            {"Xephyr", "+xinerama", "-extension", "RANDR", "-screen", "800x600", "-screen", "640x480"},
+            qEnvironmentVariable("DISPLAY")));
+    } else {
+        QVERIFY(x.start({"Xvfb", "-screen", "0", "1440x600x24"}));
+        QVERIFY(xrandr(x, {"--setmonitor", "left", "800/211x600/158+0+0", "none"}));
+        QVERIFY(xrandr(x, {"--setmonitor", "right", "640/169x480/127+800+0", "none"}));
+    }
     PlasmaSession session;
     ChildProgram greeter(KSCREENLOCKER_GREET);
-    QVERIFY2(lock(session, greeter, x.name), greeter.errors().constData());
+    QProcessEnvironment notes;
+    notes.insert("QT_LOGGING_RULES", notesOn);
+    QVERIFY2(lock(session, greeter, x.name, notes), greeter.errors().constData());
+    // The greeter opens a window with a wallpaper of its own on each screen: two were made.
+    int from = 0;
+    const auto newWallpaper = [&](const QString &screen) {
+        return PlasmaSession::waitForNote(greeter, "frame rate", from, ceiling) == 40
+                   ? QString()
+                   : QString("no wallpaper on %1\n%2")
+                         .arg(screen, QString::fromLocal8Bit(greeter.errors()));
+    };
+    QString problem;
+    QVERIFY2((problem = newWallpaper("screen 1")).isEmpty(), qPrintable(problem));
+    QVERIFY2((problem = newWallpaper("screen 2")).isEmpty(), qPrintable(problem));
     QTRY_VERIFY_WITH_TIMEOUT(
         ScenePicture::sceneShown(ScenePicture::grabDisplay(x.name), QRect(0, 0, 800, 600)), ceiling);
     QTRY_VERIFY_WITH_TIMEOUT(
         ScenePicture::sceneShown(ScenePicture::grabDisplay(x.name), QRect(800, 0, 640, 480)), ceiling);
+    if (!xinerama) {
+        // A screen unplugged while locked and plugged in again: the greeter goes on, and the
+        // screen that came back gets a wallpaper of its own.
+        QVERIFY(xrandr(x, {"--delmonitor", "right"}));
+        QVERIFY(xrandr(x, {"--setmonitor", "right", "640/169x480/127+800+0", "none"}));
+        QVERIFY2((problem = newWallpaper("the screen plugged in again")).isEmpty(), qPrintable(problem));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ScenePicture::sceneShown(ScenePicture::grabDisplay(x.name), QRect(800, 0, 640, 480)),
+            ceiling);
+        const QString warnings = PlasmaSession::ownWarnings(greeter.errors());
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+    }
     QVERIFY2(greeter.process.state() == QProcess::Running, greeter.errors().constData());
     QVERIFY2(unlock(greeter), greeter.errors().constData());
+}
+
+bool tst_LockScreen::xrandr(const XServer &x, const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessEnvironment(x.environment());
+    p.start("xrandr", arguments);
+    return p.waitForFinished(ceiling) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 QTEST_MAIN(tst_LockScreen)

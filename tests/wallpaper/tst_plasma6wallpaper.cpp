@@ -190,6 +190,11 @@ void tst_Plasma6Wallpaper::frameRateFromSettings_data()
     QTest::newRow("40 a second") << QVariant(40) << 25;
     QTest::newRow("above 40") << QVariant(400) << 25;
     QTest::newRow("none") << QVariant() << 25;
+    // What a hand-edited file may hold.
+    QTest::newRow("0") << QVariant(0) << 1000;
+    QTest::newRow("below 1") << QVariant(-5) << 1000;
+    QTest::newRow("text") << QVariant(QStringLiteral("fast")) << 25;
+    QTest::newRow("a number as text") << QVariant(QStringLiteral("8")) << 125;
 }
 
 void tst_Plasma6Wallpaper::frameRateFromSettings()

@@ -5,9 +5,9 @@
 #include "ScenePicture.h"
 #include "XServer.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -15,6 +15,16 @@ namespace {
 
 // Every wait in this test waits for a state, up to this ceiling.
 const int ceiling = 120000;
+
+// A desktop of the test's own: its display, the user's session, the activity manager and the
+// shell.
+struct Desktop
+{
+    XServer x;
+    PlasmaSession session;
+    ChildProgram activities{KACTIVITYMANAGERD};
+    ChildProgram shell{"plasmashell"};
+};
 
 } // namespace
 
@@ -26,13 +36,22 @@ private slots:
     void initTestCase();
     void pausesUnderACoveringWindow_data();
     void pausesUnderACoveringWindow();
+    void frameRateFromSettings_data();
+    void frameRateFromSettings();
+    void seaOnWayland();
 
 private:
-    // The frame count of the wallpaper's note `note` ("paused at frame", "running from
-    // frame") once the shell has written it at or after byte `from` of its log; -1 when it
-    // does not come. `from` then moves past the note, so that the next note read is a later
-    // one.
-    static qint64 waitForNote(ChildProgram &shell, const QString &note, int &from);
+    // Starts the activity manager and the shell in `session` (started) on `x`, chooses the wallpaper on
+    // every desktop through the shell's script interface and waits for the sea on the screen.
+    // Empty when done, else what went wrong.
+    // `extra` is added to the environment of both (e.g. to run them on Wayland).
+    static QString showSea(const XServer &x, PlasmaSession &session, ChildProgram &activities,
+                           ChildProgram &shell,
+                           const QProcessEnvironment &extra = QProcessEnvironment());
+    // The sea on `desktop`'s shell on a 1280x720 Xvfb with openbox, as showSea.
+    static QString showSeaOnX11(Desktop &desktop);
+    // Runs `script` in the shell's script interface; false when the call failed.
+    static bool evaluate(const PlasmaSession &session, const QString &script);
     // Runs wmctrl on `x`'s display; true when it did what it was asked.
     static bool wmctrl(const XServer &x, const QStringList &arguments);
     // Opens a small window on `x`, which covers no screen, and waits for the sea's water to
@@ -47,24 +66,6 @@ void tst_PlasmaDesktop::initTestCase()
 {
     if (QStandardPaths::findExecutable("plasmashell").isEmpty())
         QSKIP("Plasma's desktop shell (plasmashell from plasma-workspace) is not installed");
-}
-
-qint64 tst_PlasmaDesktop::waitForNote(ChildProgram &shell, const QString &note, int &from)
-{
-    const QRegularExpression line("vantrel\\.wallpaper: " + note + " (\\d+)");
-    qint64 frame = -1;
-    const bool ended = QTest::qWaitFor(
-        [&]() {
-            const QString log = QString::fromLocal8Bit(shell.errors().mid(from));
-            const QRegularExpressionMatch match = line.match(log);
-            if (match.hasMatch()) {
-                frame = match.captured(1).toLongLong();
-                from += log.left(match.capturedEnd()).toLocal8Bit().size();
-            }
-            return match.hasMatch() || shell.process.state() != QProcess::Running;
-        },
-        ceiling);
-    return ended ? frame : -1;
 }
 
 bool tst_PlasmaDesktop::wmctrl(const XServer &x, const QStringList &arguments)
@@ -106,53 +107,102 @@ void tst_PlasmaDesktop::pausesUnderACoveringWindow_data()
     QTest::newRow("full screen") << "add,fullscreen";
 }
 
+QString tst_PlasmaDesktop::showSea(const XServer &x, PlasmaSession &session, ChildProgram &activities,
+                                   ChildProgram &shell, const QProcessEnvironment &extra)
+{
+    // The shell gives up at once without the activity manager, which it does not wait for (nor
+    // does the bus start it on demand everywhere).
+    session.start(activities, {}, x.name, extra);
+    if (!activities.process.waitForStarted()
+        || !QTest::qWaitFor(
+            [&]() {
+                return !session
+                            .call("org.kde.ActivityManager", "/ActivityManager",
+                                  "org.freedesktop.DBus.Peer.Ping")
+                            .isNull();
+            },
+            ceiling))
+        return "the activity manager did not come on the bus";
+    shell.keepErrors();
+    QProcessEnvironment notes = extra;
+    notes.insert("QT_LOGGING_RULES", "vantrel.wallpaper.debug=true");
+    session.start(shell, {"--no-respawn"}, x.name, notes);
+    if (!shell.process.waitForStarted())
+        return "no shell";
+
+    // Once the shell is on the bus: the sea on every desktop, and no panel over it.
+    if (!QTest::qWaitFor(
+            [&]() {
+                return shell.process.state() != QProcess::Running
+                       || !session
+                               .call("org.kde.plasmashell", "/PlasmaShell",
+                                     "org.freedesktop.DBus.Peer.Ping")
+                               .isNull();
+            },
+            ceiling)
+        || shell.process.state() != QProcess::Running)
+        return "the shell did not come on the bus";
+    // The script interface may answer before the shell has its desktops: asked again until it
+    // takes the script.
+    if (!QTest::qWaitFor(
+            [&]() {
+                return evaluate(session,
+                                "var ds = desktops();"
+                                "if (ds.length == 0) throw 'no desktop yet';"
+                                "for (var i = 0; i < ds.length; ++i) ds[i].wallpaperPlugin = 'vantrel';"
+                                "var ps = panels();"
+                                "for (var i = 0; i < ps.length; ++i) ps[i].remove();")
+                       || shell.process.state() != QProcess::Running;
+            },
+            ceiling)
+        || shell.process.state() != QProcess::Running)
+        return "the shell's script interface refused the wallpaper";
+    // The wallpaper was loaded, not another: it notes its rate.
+    int from = 0;
+    const qint64 rate = PlasmaSession::waitForNote(shell, "frame rate", from, ceiling);
+    if (rate != 40)
+        return QString("the wallpaper noted the frame rate %1, not 40").arg(rate);
+    QString problem;
+    if (!QTest::qWaitFor(
+            [&]() {
+                return (problem = ScenePicture::seaBands(ScenePicture::grabDisplay(x.name))).isEmpty();
+            },
+            ceiling))
+        return problem;
+    return QString();
+}
+
+QString tst_PlasmaDesktop::showSeaOnX11(Desktop &desktop)
+{
+    if (!desktop.x.start({"Xvfb", "-screen", "0", "1280x720x24"}))
+        return "no Xvfb";
+    if (!desktop.x.startWindowManager())
+        return "no window manager";
+    if (!desktop.session.start())
+        return "no session bus";
+    return showSea(desktop.x, desktop.session, desktop.activities, desktop.shell);
+}
+
+bool tst_PlasmaDesktop::evaluate(const PlasmaSession &session, const QString &script)
+{
+    return !session
+                .call("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript",
+                      {"string:" + script})
+                .isNull();
+}
+
 void tst_PlasmaDesktop::pausesUnderACoveringWindow()
 {
     QFETCH(QString, state);
-    XServer x;
-    QVERIFY(x.start({"Xvfb", "-screen", "0", "1280x720x24"}));
-    QVERIFY(x.startWindowManager());
-    PlasmaSession session;
-    QVERIFY(session.start());
-    // The shell gives up at once without the activity manager, which it does not wait for.
-    ChildProgram activities(KACTIVITYMANAGERD);
-    session.start(activities, {}, x.name);
-    QVERIFY(activities.process.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !session.call("org.kde.ActivityManager", "/ActivityManager", "org.freedesktop.DBus.Peer.Ping")
-             .isNull(),
-        ceiling);
-    ChildProgram shell("plasmashell");
-    shell.keepErrors();
-    QProcessEnvironment notes;
-    notes.insert("QT_LOGGING_RULES", "vantrel.wallpaper.debug=true");
-    session.start(shell, {"--no-respawn"}, x.name, notes);
-    QVERIFY(shell.process.waitForStarted());
-
-    // Once the shell is on the bus: the sea on every desktop, and no panel over it.
-    QVERIFY2(QTest::qWaitFor(
-                 [&]() {
-                     return shell.process.state() != QProcess::Running
-                            || !session
-                                    .call("org.kde.plasmashell", "/PlasmaShell",
-                                          "org.freedesktop.DBus.Peer.Ping")
-                                    .isNull();
-                 },
-                 ceiling),
-             "the shell did not come on the bus");
-    const QString script = "var ds = desktops();"
-                           "for (var i = 0; i < ds.length; ++i) ds[i].wallpaperPlugin = 'vantrel';"
-                           "var ps = panels();"
-                           "for (var i = 0; i < ps.length; ++i) ps[i].remove();";
-    QVERIFY2(!session
-                  .call("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript",
-                        {"string:" + script})
-                  .isNull(),
-             shell.errors().constData());
-    QString problem;
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        (problem = ScenePicture::seaBands(ScenePicture::grabDisplay(x.name))).isEmpty(),
-        qPrintable(problem + '\n' + shell.errors()), ceiling);
+    Desktop desktop;
+    QString problem = showSeaOnX11(desktop);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem + '\n' + desktop.shell.errors()));
+    const XServer &x = desktop.x;
+    ChildProgram &shell = desktop.shell;
+    // For a look by eye: VANTREL_TEST_PICTURES names a folder for the desktop as shown.
+    const QString pictures = qEnvironmentVariable("VANTREL_TEST_PICTURES");
+    if (!pictures.isEmpty())
+        QVERIFY(ScenePicture::grabDisplay(x.name).save(pictures + "/desktop-x11.png"));
 
     // A window that covers the screen pauses the sea, and it goes on once the window is gone.
     // (That a paused item draws no frame is the item's own test's to hold; the count the sea
@@ -160,11 +210,11 @@ void tst_PlasmaDesktop::pausesUnderACoveringWindow()
     ChildProgram covering("xev");
     int from = 0;
     QVERIFY2((problem = cover(covering, x, state, shell, from)).isEmpty(), qPrintable(problem));
-    const qint64 paused = waitForNote(shell, "paused at frame", from);
+    const qint64 paused = PlasmaSession::waitForNote(shell, "paused at frame", from, ceiling);
     QVERIFY2(paused > 0, shell.errors().constData());
     covering.process.kill();
     QVERIFY(covering.process.waitForFinished(ceiling));
-    const qint64 resumed = waitForNote(shell, "running from frame", from);
+    const qint64 resumed = PlasmaSession::waitForNote(shell, "running from frame", from, ceiling);
     QVERIFY2(resumed >= paused, shell.errors().constData());
     qInfo("paused at frame %lld, running again from frame %lld", paused, resumed);
 
@@ -186,7 +236,7 @@ void tst_PlasmaDesktop::pausesUnderACoveringWindow()
     // Its frame count went on from the resume: the next pause notes a later frame.
     ChildProgram coveringAgain("xev");
     QVERIFY2((problem = cover(coveringAgain, x, state, shell, from)).isEmpty(), qPrintable(problem));
-    const qint64 pausedAgain = waitForNote(shell, "paused at frame", from);
+    const qint64 pausedAgain = PlasmaSession::waitForNote(shell, "paused at frame", from, ceiling);
     QVERIFY2(pausedAgain > resumed,
              qPrintable(QString("running again from frame %1, paused again at frame %2\n%3")
                             .arg(resumed)
@@ -194,6 +244,97 @@ void tst_PlasmaDesktop::pausesUnderACoveringWindow()
                             .arg(QString::fromLocal8Bit(shell.errors()))));
     qInfo("paused again at frame %lld", pausedAgain);
     QVERIFY2(shell.process.state() == QProcess::Running, shell.errors().constData());
+    const QString warnings = PlasmaSession::ownWarnings(shell.errors());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+}
+
+void tst_PlasmaDesktop::frameRateFromSettings_data()
+{
+    QTest::addColumn<QString>("frameRate"); // as the script writes it
+    QTest::addColumn<int>("shownRate");     // what the wallpaper takes from it
+    QTest::newRow("7 a second") << "7" << 7;
+    QTest::newRow("1 a second") << "1" << 1;
+    // Out of the range the settings declare: the sea still draws.
+    QTest::newRow("1000 a second") << "1000" << 40;
+}
+
+void tst_PlasmaDesktop::frameRateFromSettings()
+{
+    QFETCH(QString, frameRate);
+    QFETCH(int, shownRate);
+    Desktop desktop;
+    const QString problem = showSeaOnX11(desktop);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem + '\n' + desktop.shell.errors()));
+    const XServer &x = desktop.x;
+    const PlasmaSession &session = desktop.session;
+    ChildProgram &shell = desktop.shell;
+    // The setting as the settings page writes it: the wallpaper's group of the desktop's
+    // configuration, through the shell, which hands it to the running wallpaper. First a rate
+    // of no row, so that each row's setting is a change.
+    const auto setFrameRate = [&](const QString &rate) {
+        return evaluate(session, "var ds = desktops();"
+                                 "for (var i = 0; i < ds.length; ++i) {"
+                                 "  ds[i].currentConfigGroup = ['Wallpaper', 'vantrel', 'General'];"
+                                 "  ds[i].writeConfig('FrameRate', "
+                                     + rate
+                                     + ");"
+                                       "  ds[i].reloadConfig();"
+                                       "}");
+    };
+    int from = shell.errors().size();
+    QVERIFY(setFrameRate("3"));
+    QCOMPARE(PlasmaSession::waitForNote(shell, "frame rate", from, ceiling), qint64(3));
+    QVERIFY(setFrameRate(frameRate));
+    QCOMPARE(PlasmaSession::waitForNote(shell, "frame rate", from, ceiling), qint64(shownRate));
+    // And the sea goes on at it.
+    const auto screen = [&x]() { return ScenePicture::grabDisplay(x.name); };
+    const double changed = ScenePicture::waitForMovingWater(screen(), screen, ceiling);
+    QVERIFY2(changed > ScenePicture::wavesMoveAbove,
+             qPrintable(QString("%1 of the water changed").arg(changed)));
+    QVERIFY2(shell.process.state() == QProcess::Running, shell.errors().constData());
+    const QString warnings = PlasmaSession::ownWarnings(shell.errors());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+}
+
+void tst_PlasmaDesktop::seaOnWayland()
+{
+    // KWin's Wayland session in a window of its own on an Xvfb, as nested in an X11 desktop: the
+    // shell and the activity manager are its Wayland clients, and the sea is read back from the
+    // Xvfb, where KWin shows its screen.
+    if (QStandardPaths::findExecutable("kwin_wayland").isEmpty())
+        QSKIP("KWin's Wayland session (kwin_wayland from kwin-wayland) is not installed");
+    XServer x;
+    QVERIFY(x.start({"Xvfb", "-screen", "0", "1280x720x24"}));
+    PlasmaSession session;
+    QVERIFY(session.start());
+    ChildProgram kwin("kwin_wayland");
+    kwin.keepErrors();
+    const QString socket = "wayland-vantrel";
+    session.start(kwin,
+                  {"--x11-display", x.name, "--no-lockscreen", "--width", "1280", "--height", "720",
+                   "--socket", socket},
+                  x.name);
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(session.pathOf("runtime/" + socket))
+                                  || kwin.process.state() == QProcess::NotRunning,
+                              kwin.errors().constData(), ceiling);
+    QVERIFY2(kwin.process.state() == QProcess::Running, kwin.errors().constData());
+    QProcessEnvironment wayland;
+    wayland.insert("WAYLAND_DISPLAY", socket);
+    wayland.insert("QT_QPA_PLATFORM", "wayland");
+    ChildProgram activities(KACTIVITYMANAGERD);
+    ChildProgram shell("plasmashell");
+    const QString problem = showSea(x, session, activities, shell, wayland);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem + '\n' + shell.errors() + kwin.errors()));
+    const auto screen = [&x]() { return ScenePicture::grabDisplay(x.name); };
+    const double changed = ScenePicture::waitForMovingWater(screen(), screen, ceiling);
+    QVERIFY2(changed > ScenePicture::wavesMoveAbove,
+             qPrintable(QString("%1 of the water changed").arg(changed)));
+    const QString pictures = qEnvironmentVariable("VANTREL_TEST_PICTURES");
+    if (!pictures.isEmpty())
+        QVERIFY(screen().save(pictures + "/desktop-wayland.png"));
+    QVERIFY2(shell.process.state() == QProcess::Running, shell.errors().constData());
+    const QString warnings = PlasmaSession::ownWarnings(shell.errors());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
 }
 
 QTEST_MAIN(tst_PlasmaDesktop)
