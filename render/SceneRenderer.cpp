@@ -10,14 +10,19 @@
 #include <cstdlib>
 
 SceneRenderer::SceneRenderer(QObject *owner)
-    : sea(new CSea(owner))
+    : animation(std::make_shared<SceneAnimation>(owner))
+{
+}
+
+SceneRenderer::SceneRenderer(std::shared_ptr<SceneAnimation> animation)
+    : animation(std::move(animation))
 {
 }
 
 SceneRenderer::~SceneRenderer()
 {
     // The sea first: its grid is what a frame in flight would read.
-    sea.reset();
+    animation.reset();
 }
 
 void SceneRenderer::seedWaves()
@@ -59,23 +64,37 @@ void SceneRenderer::release()
     drewInContext = false;
 }
 
+void SceneRenderer::abandonTextures()
+{
+    // Deliberately not deleted: their destructors would reach for the context.
+    (void)seaTexture.take();
+    (void)backTexture.take();
+    drewInContext = false;
+}
+
 void SceneRenderer::setAnimation(double rotation, double skyOffset)
 {
-    angle = rotation;
-    texOffset = skyOffset;
+    animation->setAnimation(rotation, skyOffset);
 }
 
 void SceneRenderer::resize(int w, int h, double aspect)
 {
-    glViewport(0, 0, w, h);
-    setupProjection(aspect);
+    resize(QRect(0, 0, w, h), aspect, false);
+}
+
+void SceneRenderer::resize(const QRect &pixels, double aspect, bool upsideDown)
+{
+    glViewport(pixels.x(), pixels.y(), pixels.width(), pixels.height());
+    setupProjection(aspect, upsideDown);
     setupCamera();
 }
 
-void SceneRenderer::setupProjection(double aspect)
+void SceneRenderer::setupProjection(double aspect, bool upsideDown)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
+    if (upsideDown)
+        glScaled(1.0, -1.0, 1.0);
     // The vertical extent follows w/h, not h/w: wide views show a taller, squeezed slice.
     const double a = 0.2 * aspect;
     glFrustum(-0.2, 0.2, -a, a, 0.4, 1000000.0);
@@ -93,6 +112,19 @@ void SceneRenderer::setupCamera()
 
 void SceneRenderer::paint()
 {
+    animation->step();
+    drawShown();
+}
+
+void SceneRenderer::paintAgain()
+{
+    if (animation->frames() == 0)
+        animation->step();
+    drawShown();
+}
+
+void SceneRenderer::drawShown()
+{
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_FOG);
     // The filters go to the water texture that the last frame left bound, never to the sky,
@@ -108,7 +140,7 @@ void SceneRenderer::paint()
     // GL keeps texture coordinates and angles as floats: after days of running the raw
     // values would have lost the precision of one frame's step, and the sky and the sea
     // would move in jerks. One period less is the same picture (the sky repeats in s).
-    const double skyS = std::fmod(texOffset, 1.0);
+    const double skyS = std::fmod(animation->shownSkyOffset(), 1.0);
     glBegin(GL_QUADS);
     glTexCoord2d(skyS, 1.0);
     glVertex3d(-45.0, -60.0, -20.0);
@@ -119,14 +151,12 @@ void SceneRenderer::paint()
     glTexCoord2d(skyS, 0.0);
     glVertex3d(-45.0, -60.0, 100.0);
     glEnd();
-    texOffset -= 0.00025;
 
     glEnable(GL_FOG);
     glPushMatrix();
-    glRotated(std::fmod(angle, 360.0), 0.0, 0.0, 1.0);
+    glRotated(std::fmod(animation->shownRotation(), 360.0), 0.0, 0.0, 1.0);
     seaTexture->bind();
-    sea->render();
-    angle += 0.03;
+    animation->surface()->draw();
     glPopMatrix();
     glFlush();
     drewInContext = true;
