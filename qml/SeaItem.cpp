@@ -96,12 +96,24 @@ QSGNode *SeaItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
         // The first frame in a window: a new sea steps to its first, one that drew before
         // shows where it stood.
     }
-    sea->setSize(size());
+    sea->setSize(size(), framebufferRect());
     if (frameWanted)
         sea->wantStep();
     frameWanted = false;
     sea->markDirty(QSGNode::DirtyMaterial);
     return sea;
+}
+
+QRect SeaItem::framebufferRect() const
+{
+    // The scene's rectangle in pixels, its rows counted from the bottom, as GL counts them.
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const QRectF scene = mapRectToScene(boundingRect());
+    const QRect pixels(QPoint(qRound(scene.left() * ratio), qRound(scene.top() * ratio)),
+                       QPoint(qRound(scene.right() * ratio), qRound(scene.bottom() * ratio)));
+    const int height = qRound(window()->height() * ratio);
+    return QRect(pixels.left(), height - pixels.top() - pixels.height(), pixels.width(),
+                 pixels.height());
 }
 
 QSGNode *SeaItem::stillPicture(QSGNode *node)

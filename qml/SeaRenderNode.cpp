@@ -25,9 +25,10 @@ SeaRenderNode::~SeaRenderNode()
         scene.abandonTextures();
 }
 
-void SeaRenderNode::setSize(const QSizeF &itemSize)
+void SeaRenderNode::setSize(const QSizeF &itemSize, const QRect &pixels)
 {
     size = itemSize;
+    target = pixels;
 }
 
 QSGRenderNode::StateFlags SeaRenderNode::changedStates() const
@@ -66,25 +67,34 @@ void SeaRenderNode::render(const RenderState *state)
     if (!context || size.isEmpty())
         return;
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 sets its viewport lazily, in its own commands, and hands render nodes matrices
+    // whose meaning changed between its versions: where the item lies in the window, as the
+    // item measured it, is the target.
+    const QRect pixels = target;
+    const bool upsideDown = false;
+#else
     // Where the item lies in the framebuffer: its corners through the scene graph's matrices
     // to normalised device coordinates, and through the viewport to pixels.
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, box);
+    const QRect viewport(box[0], box[1], box[2], box[3]);
     const QMatrix4x4 toDevice = *state->projectionMatrix() * *matrix();
     const QPointF topLeft = toDevice.map(QPointF(0.0, 0.0));
     const QPointF bottomRight = toDevice.map(QPointF(size.width(), size.height()));
-    const auto column = [&](double ndc) { return viewport[0] + (ndc + 1.0) * 0.5 * viewport[2]; };
-    const auto row = [&](double ndc) { return viewport[1] + (ndc + 1.0) * 0.5 * viewport[3]; };
+    const auto column = [&](double ndc) { return viewport.x() + (ndc + 1.0) * 0.5 * viewport.width(); };
+    const auto row = [&](double ndc) { return viewport.y() + (ndc + 1.0) * 0.5 * viewport.height(); };
     const int left = int(std::lround(std::min(column(topLeft.x()), column(bottomRight.x()))));
     const int right = int(std::lround(std::max(column(topLeft.x()), column(bottomRight.x()))));
     const int bottom = int(std::lround(std::min(row(topLeft.y()), row(bottomRight.y()))));
     const int top = int(std::lround(std::max(row(topLeft.y()), row(bottomRight.y()))));
     const QRect pixels(left, bottom, right - left, top - bottom);
-    if (pixels.isEmpty())
-        return;
     // GL counts rows from the bottom: an item whose top lands below its bottom is drawn into
     // a framebuffer read top row first.
     const bool upsideDown = row(topLeft.y()) < row(bottomRight.y());
+#endif
+    if (pixels.isEmpty())
+        return;
 
     GlStateGuard guard(context);
     // Nothing outside the item, and nothing its clip hides: the clears too.

@@ -21,8 +21,9 @@ public:
     explicit SeaRenderNode(std::shared_ptr<SceneAnimation> animation);
     ~SeaRenderNode() override;
 
-    // The item's size, in its own coordinates.
-    void setSize(const QSizeF &size);
+    // The item's size, in its own coordinates, and where it lies in its window's framebuffer
+    // (pixels, GL's window coordinates).
+    void setSize(const QSizeF &size, const QRect &pixels);
     // The next frame rendered steps the animation.
     void wantStep() { stepWanted = true; }
 
@@ -39,6 +40,7 @@ private:
     std::shared_ptr<SceneAnimation> animation;
     SceneRenderer scene;
     QSizeF size;
+    QRect target;
     bool stepWanted = false;
     // The context that holds the scene's textures.
     QOpenGLContext *texturesIn = nullptr;
