@@ -1,6 +1,7 @@
 #include "SceneRenderer.h"
 
 #include "CSea.h"
+#include "SceneCamera.h"
 
 #include <QImage>
 #include <QTime>
@@ -40,11 +41,10 @@ void SceneRenderer::applyState()
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
 
-    const GLfloat fogColor[4] = {1.0f, 0.6f, 0.0f, 0.5f};
-    glFogfv(GL_FOG_COLOR, fogColor);
+    glFogfv(GL_FOG_COLOR, SceneCamera::fogColour);
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogf(GL_FOG_START, 0.0f);
-    glFogf(GL_FOG_END, 125.0f);
+    glFogf(GL_FOG_END, GLfloat(SceneCamera::fogEnd));
 }
 
 void SceneRenderer::initialize()
@@ -96,8 +96,9 @@ void SceneRenderer::setupProjection(double aspect, bool upsideDown)
     if (upsideDown)
         glScaled(1.0, -1.0, 1.0);
     // The vertical extent follows w/h, not h/w: wide views show a taller, squeezed slice.
-    const double a = 0.2 * aspect;
-    glFrustum(-0.2, 0.2, -a, a, 0.4, 1000000.0);
+    const double w = SceneCamera::nearHalfWidth;
+    const double a = w * aspect;
+    glFrustum(-w, w, -a, a, SceneCamera::nearPlane, SceneCamera::farPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -107,7 +108,7 @@ void SceneRenderer::setupCamera()
     // World (x, y, z) to eye (y, z, x): the eye looks along -x with z up.
     static const GLdouble axes[16] = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
     glMultMatrixd(axes);
-    glTranslatef(-60.0f, 0.0f, -12.0f);
+    glTranslated(-SceneCamera::eyeDistance, 0.0, -SceneCamera::eyeHeight);
 }
 
 void SceneRenderer::paint()
@@ -142,14 +143,16 @@ void SceneRenderer::drawShown()
     // would move in jerks. One period less is the same picture (the sky repeats in s).
     const double skyS = std::fmod(animation->shownSkyOffset(), 1.0);
     glBegin(GL_QUADS);
+    const double x = SceneCamera::skyX;
+    const double half = SceneCamera::skyHalfWidth;
     glTexCoord2d(skyS, 1.0);
-    glVertex3d(-45.0, -60.0, -20.0);
+    glVertex3d(x, -half, SceneCamera::skyBottom);
     glTexCoord2d(skyS + 0.5, 1.0);
-    glVertex3d(-45.0, 60.0, -20.0);
+    glVertex3d(x, half, SceneCamera::skyBottom);
     glTexCoord2d(skyS + 0.5, 0.0);
-    glVertex3d(-45.0, 60.0, 100.0);
+    glVertex3d(x, half, SceneCamera::skyTop);
     glTexCoord2d(skyS, 0.0);
-    glVertex3d(-45.0, -60.0, 100.0);
+    glVertex3d(x, -half, SceneCamera::skyTop);
     glEnd();
 
     glEnable(GL_FOG);
