@@ -287,6 +287,7 @@ private slots:
     void goesOnFromItsFrame_data();
     void goesOnFromItsFrame();
     void sameSkyAsTheWidget();
+    void staysOnItsOwnPixels();
     void properties();
 };
 
@@ -599,6 +600,37 @@ void tst_SeaItem::sameSkyAsTheWidget()
     // An upside-down sea would put the water at the top.
     const QString bands = ScenePicture::seaBands(item);
     QVERIFY2(bands.isEmpty(), qPrintable(bands));
+}
+
+void tst_SeaItem::staysOnItsOwnPixels()
+{
+    // A sea that does not fill its window: every pixel of its rectangle is the scene's, and
+    // not one pixel beyond it, on any side, is touched; a scene one pixel larger than the
+    // item would be scaled and shifted against the same frame drawn elsewhere.
+    SeaWindow w(R"(
+import QtQuick 2.0
+import Vantrel 1.0
+Item { Sea { objectName: "sea"; x: 100; y: 50; width: 320; height: 180 } }
+)");
+    QVERIFY2(w.root, qPrintable(w.status));
+    // A colour the scene never draws.
+    const QRgb background = qRgb(0xff, 0x00, 0xff);
+    w.window.setColor(QColor(background));
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QVERIFY(w.waitForFrames(sea, 3));
+    const QImage picture = w.grab();
+    QCOMPARE(picture.size(), QSize(640, 360));
+    // The lines just outside the item: all background.
+    QCOMPARE(ScenePicture::pixelsOf(picture.copy(99, 50, 1, 180), background), 180);
+    QCOMPARE(ScenePicture::pixelsOf(picture.copy(420, 50, 1, 180), background), 180);
+    QCOMPARE(ScenePicture::pixelsOf(picture.copy(100, 49, 320, 1), background), 320);
+    QCOMPARE(ScenePicture::pixelsOf(picture.copy(100, 230, 320, 1), background), 320);
+    // Its own outermost lines: all the scene's.
+    QCOMPARE(ScenePicture::pixelsOf(picture.copy(100, 50, 1, 180), background), 0);
+    QCOMPARE(ScenePicture::pixelsOf(picture.copy(419, 50, 1, 180), background), 0);
+    QCOMPARE(ScenePicture::pixelsOf(picture.copy(100, 50, 320, 1), background), 0);
+    QCOMPARE(ScenePicture::pixelsOf(picture.copy(100, 229, 320, 1), background), 0);
 }
 
 void tst_SeaItem::properties()
