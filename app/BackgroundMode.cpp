@@ -2,13 +2,20 @@
 
 #include "BackgroundWindow.h"
 #include "LayerShell.h"
+#include "PowerSource.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 
 BackgroundMode::BackgroundMode(const SaverMode::BackgroundOptions &options)
     : options(options)
+    , power(options.pauseOnBattery ? new PowerSource(this) : nullptr)
 {
+    if (power)
+        connect(power, &PowerSource::onBatteryChanged, this, [this](bool onBattery) {
+            for (auto &window : windows)
+                window.second->setPaused(onBattery);
+        });
     // Like any background, it outlives every output: one may come back.
     QGuiApplication::setQuitOnLastWindowClosed(false);
     for (QScreen *screen : QGuiApplication::screens())
@@ -25,6 +32,7 @@ void BackgroundMode::add(QScreen *screen)
         return;
     std::unique_ptr<BackgroundWindow> &window = windows[screen];
     window.reset(new BackgroundWindow(screen, options));
+    window->setPaused(power && power->onBattery());
     window->show();
 }
 

@@ -28,6 +28,8 @@ private:
     void remove(QScreen *screen);
 
     SaverMode::BackgroundOptions options;
+    // Only with the pause on battery.
+    PowerSource *power;
     std::map<QScreen *, std::unique_ptr<BackgroundWindow>> windows;
 };
 

@@ -5,6 +5,7 @@
 #include "ChildProgram.h"
 #include "ScenePicture.h"
 #include "SwaySession.h"
+#include "UPowerStandIn.h"
 
 #include <QtTest>
 #include <QJsonObject>
@@ -20,6 +21,8 @@ private slots:
     void underWindow();
     void coveredOutput();
     void outputsFollow();
+    void pauseOnBattery_data();
+    void pauseOnBattery();
     void compositorLost();
     void noLayerShell_data();
     void noLayerShell();
@@ -71,9 +74,11 @@ struct Client : ChildProgram
 };
 
 // The background on `sway`, its frames noted.
-void startBackground(const SwaySession &sway, Client *background, const QStringList &extra = {})
+void startBackground(const SwaySession &sway, Client *background, const QStringList &extra = {},
+                     const QProcessEnvironment &more = QProcessEnvironment())
 {
     QProcessEnvironment env = sway.clientEnvironment();
+    env.insert(more);
     env.insert("QT_LOGGING_RULES", "vantrel.background.debug=true");
     background->start(env, QStringList{"--background"} + extra);
 }
@@ -232,6 +237,63 @@ void tst_Background::outputsFollow()
         QTRY_VERIFY_WITH_TIMEOUT(background.frames(output) > from + 20, ceiling);
     }
     QCOMPARE(background.process.state(), QProcess::Running);
+    QCOMPARE(background.said(), QStringList());
+}
+
+void tst_Background::pauseOnBattery_data()
+{
+    QTest::addColumn<bool>("asked"); // --pause-on-battery
+    QTest::addColumn<bool>("startOnBattery");
+    QTest::newRow("on mains, then on battery, then on mains") << true << false;
+    QTest::newRow("started on battery") << true << true;
+    QTest::newRow("not asked: the battery changes nothing") << false << true;
+}
+
+void tst_Background::pauseOnBattery()
+{
+    QFETCH(bool, asked);
+    QFETCH(bool, startOnBattery);
+    const QString lacking = UPowerStandIn::missing();
+    if (!lacking.isEmpty())
+        QSKIP(qPrintable(lacking + " not installed (scripts/packages.txt)"));
+    UPowerStandIn upower;
+    QVERIFY(upower.start(startOnBattery));
+    SwaySession sway;
+    QVERIFY(sway.start({QSize(640, 480)}));
+    const QString output = sway.outputNames.first();
+    QProcessEnvironment bus;
+    bus.insert("DBUS_SYSTEM_BUS_ADDRESS", upower.address());
+    Client background;
+    startBackground(sway, &background, asked ? QStringList{"--pause-on-battery"} : QStringList(), bus);
+    QVERIFY(background.process.waitForStarted());
+    const QByteArray paused = QString("vantrel.background: %1 paused").arg(output).toUtf8();
+    const QByteArray goingOn = QString("vantrel.background: %1 going on").arg(output).toUtf8();
+
+    if (!asked) {
+        // Frames on battery, and no word of a pause.
+        QTRY_VERIFY_WITH_TIMEOUT(background.frames(output) > 40, ceiling);
+        QVERIFY(!background.errors().contains(paused));
+        return;
+    }
+    if (!startOnBattery) {
+        QTRY_VERIFY_WITH_TIMEOUT(background.frames(output) > 10, ceiling);
+        QVERIFY(upower.setOnBattery(true));
+    }
+    // UPower says: on battery. The frames stop at the pause, while the compositor shows the
+    // output and draws it again and again for the pictures taken...
+    QTRY_VERIFY_WITH_TIMEOUT(background.errors().contains(paused), ceiling);
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(!sway.grab(output).isNull());
+    // ...and go on with mains power: between the two notes, not one frame.
+    QVERIFY(upower.setOnBattery(false));
+    QTRY_VERIFY_WITH_TIMEOUT(background.errors().contains(goingOn), ceiling);
+    const QByteArray log = background.errors();
+    const QByteArray between = log.mid(log.indexOf(paused), log.indexOf(goingOn) - log.indexOf(paused));
+    const QRegularExpression frame("^vantrel\\.background: \\S+ frame \\d+$",
+                                   QRegularExpression::MultilineOption);
+    QVERIFY2(!frame.match(QString::fromUtf8(between)).hasMatch(), between.constData());
+    const qint64 resumed = background.frames(output);
+    QTRY_VERIFY_WITH_TIMEOUT(background.frames(output) > resumed + 20, ceiling);
     QCOMPARE(background.said(), QStringList());
 }
 
