@@ -83,6 +83,23 @@ void startBackground(const SwaySession &sway, Client *background, const QStringL
     background->start(env, QStringList{"--background"} + extra);
 }
 
+// The background on two outputs of 640x480 of a new `sway`, once each has drawn ten frames.
+bool startOnTwoOutputs(SwaySession *sway, Client *background)
+{
+    if (!sway->start({QSize(640, 480), QSize(640, 480)}))
+        return false;
+    startBackground(*sway, background);
+    return background->process.waitForStarted()
+           && QTest::qWaitFor(
+               [&] {
+                   for (const QString &output : sway->outputNames)
+                       if (background->frames(output) <= 10)
+                           return false;
+                   return true;
+               },
+               ceiling);
+}
+
 // Empty once `output` shows the sea's bands in `part` (the whole output when null), else
 // what differs.
 QString seaOn(const SwaySession &sway, const QString &output, const QRect &part = QRect())
@@ -175,13 +192,10 @@ void tst_Background::underWindow()
 void tst_Background::coveredOutput()
 {
     SwaySession sway;
-    QVERIFY(sway.start({QSize(640, 480), QSize(640, 480)}));
+    Client background;
+    QVERIFY(startOnTwoOutputs(&sway, &background));
     const QString one = sway.outputNames.at(0);
     const QString two = sway.outputNames.at(1);
-    Client background;
-    startBackground(sway, &background);
-    QVERIFY(background.process.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(background.frames(one) > 10 && background.frames(two) > 10, ceiling);
 
     // Another client's window over the first output, made full screen there.
     Client cover;
@@ -215,12 +229,8 @@ void tst_Background::coveredOutput()
 void tst_Background::outputsFollow()
 {
     SwaySession sway;
-    QVERIFY(sway.start({QSize(640, 480), QSize(640, 480)}));
     Client background;
-    startBackground(sway, &background);
-    QVERIFY(background.process.waitForStarted());
-    for (const QString &output : sway.outputNames)
-        QTRY_VERIFY_WITH_TIMEOUT(background.frames(output) > 0, ceiling);
+    QVERIFY(startOnTwoOutputs(&sway, &background));
 
     // An output made now gets the sea.
     const QString added = sway.addOutput();
@@ -300,12 +310,8 @@ void tst_Background::pauseOnBattery()
 void tst_Background::compositorLost()
 {
     SwaySession sway;
-    QVERIFY(sway.start({QSize(640, 480), QSize(640, 480)}));
     Client background;
-    startBackground(sway, &background);
-    QVERIFY(background.process.waitForStarted());
-    for (const QString &output : sway.outputNames)
-        QTRY_VERIFY_WITH_TIMEOUT(background.frames(output) > 0, ceiling);
+    QVERIFY(startOnTwoOutputs(&sway, &background));
     sway.kill();
     QVERIFY2(background.ended(), "the program outlived its compositor");
     QCOMPARE(background.process.exitStatus(), QProcess::NormalExit);
