@@ -16,6 +16,38 @@ QString singleDash(const QString &argument)
     return argument.startsWith(QLatin1String("--")) ? argument.mid(1) : argument;
 }
 
+// The option at `*i` when it is one of the frame options (--delay with its value, --fps,
+// --no-fps, either dash form), read into `options` with `*i` on its last word; false for any
+// other option. A bad or missing value gives a one-line `problem`.
+bool frameOption(const QStringList &arguments, int *i, SaverMode::ModuleOptions *options,
+                 QString *problem)
+{
+    const QString option = singleDash(arguments.at(*i));
+    if (option == QLatin1String("-fps") || option == QLatin1String("-no-fps")) {
+        options->fps = option == QLatin1String("-fps");
+        return true;
+    }
+    if (option != QLatin1String("-delay"))
+        return false;
+    if (*i + 1 >= arguments.size()) {
+        *problem = arguments.at(*i) + QStringLiteral(" needs a number of microseconds");
+        return true;
+    }
+    const QString value = arguments.at(++*i);
+    // Plain decimal digits, as for window ids: no sign, no blanks.
+    bool ok = !value.isEmpty();
+    for (const QChar c : value)
+        ok = ok && c.unicode() < 128 && std::isdigit(c.unicode());
+    const qulonglong microseconds = ok ? value.toULongLong(&ok, 10) : 0;
+    if (!ok || microseconds > qulonglong(std::numeric_limits<int>::max())) {
+        *problem =
+            QStringLiteral("%1: \"%2\" is no number of microseconds").arg(arguments.at(*i - 1), value);
+        return true;
+    }
+    options->delay = int(microseconds);
+    return true;
+}
+
 } // namespace
 
 SaverMode::Kind SaverMode::fromArguments(const QStringList &arguments)
@@ -26,6 +58,8 @@ SaverMode::Kind SaverMode::fromArguments(const QStringList &arguments)
     const QString first = arguments.at(1);
     if (first == QLatin1String("-root") || first == QLatin1String("--root") || isWindowIdSwitch(first))
         return Module;
+    if (first == QLatin1String("--background"))
+        return Background;
     if (first == QLatin1String("--help") || first == QLatin1String("-h") || first == QLatin1String("/?"))
         return Help;
     if (first == QLatin1String("--version"))
@@ -86,16 +120,16 @@ bool SaverMode::moduleOptions(const QStringList &arguments, ModuleOptions *optio
     problem->clear();
     *options = ModuleOptions();
     for (int i = 1; i < arguments.size(); ++i) {
+        if (frameOption(arguments, &i, options, problem)) {
+            if (!problem->isEmpty())
+                return false;
+            continue;
+        }
         const QString option = singleDash(arguments.at(i));
         if (option == QLatin1String("-root") || option == QLatin1String("-install")
             || option == QLatin1String("-mono"))
             continue;
-        if (option == QLatin1String("-fps") || option == QLatin1String("-no-fps")) {
-            options->fps = option == QLatin1String("-fps");
-            continue;
-        }
-        const bool delay = option == QLatin1String("-delay");
-        if (!delay && option != QLatin1String("-window-id") && option != QLatin1String("-visual")) {
+        if (option != QLatin1String("-window-id") && option != QLatin1String("-visual")) {
             *problem = QStringLiteral("unknown option \"%1\"").arg(arguments.at(i));
             return false;
         }
@@ -103,25 +137,31 @@ bool SaverMode::moduleOptions(const QStringList &arguments, ModuleOptions *optio
         if (i + 1 >= arguments.size()) {
             if (option == QLatin1String("-window-id"))
                 continue;
-            *problem = arguments.at(i)
-                       + (delay ? QStringLiteral(" needs a number of microseconds")
-                                : QStringLiteral(" needs a value"));
+            *problem = arguments.at(i) + QStringLiteral(" needs a value");
             return false;
         }
-        const QString value = arguments.at(++i);
-        if (!delay)
+        ++i;
+    }
+    return true;
+}
+
+bool SaverMode::backgroundOptions(const QStringList &arguments, BackgroundOptions *options,
+                                  QString *problem)
+{
+    problem->clear();
+    *options = BackgroundOptions();
+    // The switch itself comes first.
+    for (int i = 2; i < arguments.size(); ++i) {
+        if (frameOption(arguments, &i, options, problem)) {
+            if (!problem->isEmpty())
+                return false;
             continue;
-        // Plain decimal digits, as for window ids: no sign, no blanks.
-        bool ok = !value.isEmpty();
-        for (const QChar c : value)
-            ok = ok && c.unicode() < 128 && std::isdigit(c.unicode());
-        const qulonglong microseconds = ok ? value.toULongLong(&ok, 10) : 0;
-        if (!ok || microseconds > qulonglong(std::numeric_limits<int>::max())) {
-            *problem = QStringLiteral("%1: \"%2\" is no number of microseconds")
-                           .arg(arguments.at(i - 1), value);
+        }
+        if (arguments.at(i) != QLatin1String("--pause-on-battery")) {
+            *problem = QStringLiteral("unknown option \"%1\"").arg(arguments.at(i));
             return false;
         }
-        options->delay = int(microseconds);
+        options->pauseOnBattery = true;
     }
     return true;
 }

@@ -6,18 +6,25 @@
 // What the command line asks for, screen-saver style: /s runs full screen, /c (or nothing)
 // configures, anything else previews inside the window named by the second argument.
 // XScreenSaver's switches come first of all: -root or -window-id ID draws in the window
-// the daemon (or its settings program) made for the saver. --help (-h, /?) and --version
-// ask for a text and nothing else.
+// the daemon (or its settings program) made for the saver. --background makes the sea the
+// desktop's background on a Wayland compositor. --help (-h, /?) and --version ask for a text
+// and nothing else.
 class SaverMode
 {
 public:
-    enum Kind { Configuration, FullScreen, Preview, Module, Help, Version };
+    enum Kind { Configuration, FullScreen, Preview, Module, Background, Help, Version };
 
     // What XScreenSaver may pass to a module besides its window.
     struct ModuleOptions
     {
         int delay = 25000; // microseconds between frames: 40 frames a second
         bool fps = false;  // the frame-rate readout
+    };
+
+    // The background's options: the module's frame options, and the pause on battery.
+    struct BackgroundOptions : ModuleOptions
+    {
+        bool pauseOnBattery = false; // no frames while the machine runs on battery
     };
 
     // `arguments` as QCoreApplication::arguments() gives them: the program's path first.
@@ -40,6 +47,12 @@ public:
     // and --visual ID, --install and --mono, which change nothing. False, with a one-line
     // `problem`, for an unknown option or a bad value; `problem` stays empty otherwise.
     static bool moduleOptions(const QStringList &arguments, ModuleOptions *options, QString *problem);
+
+    // Background mode's options, after --background: --delay MICROSECONDS, --fps, --no-fps
+    // (each also with one dash) and --pause-on-battery. False, with a one-line `problem`, for
+    // anything else or a bad value; `problem` stays empty otherwise.
+    static bool backgroundOptions(const QStringList &arguments, BackgroundOptions *options,
+                                  QString *problem);
 
     // A window id as X programs write it: decimal, or hexadecimal after 0x. False for
     // anything else, for 0 (no window) and for numbers beyond 32 bits.

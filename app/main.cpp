@@ -1,3 +1,7 @@
+#ifdef VANTREL_BACKGROUND
+#include "BackgroundMode.h"
+#include "LayerShell.h"
+#endif
 #include "DisplayGuard.h"
 #include "Platform.h"
 #include "Qt1.h"
@@ -38,18 +42,22 @@ void showFullScreenWindows(std::vector<std::unique_ptr<Qt1>> &windows)
 }
 
 const char usage[] =
-    "usage: vantrel [/c | /s | /p HANDLE | --root [OPTION...] | --window-id ID [OPTION...]]\n"
+    "usage: vantrel [/c | /s | /p HANDLE | --root [OPTION...] | --window-id ID [OPTION...]\n"
+    "               | --background [OPTION...] [--pause-on-battery]]\n"
     "  (nothing), /c    the settings dialog\n"
     "  /s               full screen on every screen until a key, a click or mouse movement\n"
     "  /p HANDLE        a preview inside window HANDLE (decimal) until it is hidden\n"
     "  --root           XScreenSaver module: draws in $XSCREENSAVER_WINDOW, or over the\n"
     "                   whole screen without it, until SIGTERM or the window's end\n"
     "  --window-id ID   the same in window ID (decimal, or hexadecimal after 0x)\n"
+    "  --background     the desktop's background on every output of a Wayland compositor\n"
+    "                   with the layer shell (sway, Hyprland, river, labwc, wayfire)\n"
     "  --help, -h, /?   this text;  --version  the version\n"
-    "module options (also with one dash):\n"
+    "module and background options (also with one dash):\n"
     "  --delay MICROSECONDS  time between frames (25000: 40 frames a second)\n"
     "  --fps, --no-fps       the frame-rate readout in the lower-left corner, or none\n"
-    "  --visual ID, --install, --mono   accepted and ignored\n";
+    "  --visual ID, --install, --mono   accepted and ignored (module only)\n"
+    "  --pause-on-battery    (background only) no frames while the machine runs on battery\n";
 
 // --help and --version: the text on standard output, and the end.
 int answer(SaverMode::Kind kind)
@@ -86,10 +94,28 @@ int main(int argc, char *argv[])
     const SaverMode::Kind early = SaverMode::fromArguments(given);
     if (early == SaverMode::Help || early == SaverMode::Version)
         return answer(early);
-    if (early == SaverMode::Module || early == SaverMode::Preview)
+    SaverMode::BackgroundOptions backgroundOptions;
+    if (early == SaverMode::Background) {
+        QString problem;
+        if (!SaverMode::backgroundOptions(given, &backgroundOptions, &problem))
+            return refuse(problem);
+#ifdef VANTREL_BACKGROUND
+        if (!LayerShell::prepare(&problem)) {
+            std::fprintf(stderr, "vantrel: %s\n", qPrintable(problem));
+            return 1;
+        }
+#else
+        std::fputs(
+            "vantrel: --background is not in this build: it needs LayerShellQt for Qt " QT_VERSION_STR
+            ", which was not found\n",
+            stderr);
+        return 1;
+#endif
+    } else if (early == SaverMode::Module || early == SaverMode::Preview) {
         Platform::useHandlesWindowSystem();
-    else
+    } else {
         Platform::useSessionWindowSystem();
+    }
     DisplayGuard guard(argc, argv);
     QApplication app(argc, argv);
     guard.release();
@@ -99,6 +125,9 @@ int main(int argc, char *argv[])
     std::unique_ptr<QtDialogSettings> settingsDialog;
     std::unique_ptr<Qt2> preview;
     std::unique_ptr<QtModule> module;
+#ifdef VANTREL_BACKGROUND
+    std::unique_ptr<BackgroundMode> background;
+#endif
 
     const SaverMode::Kind kind = SaverMode::fromArguments(arguments);
     switch (kind) {
@@ -142,6 +171,13 @@ int main(int argc, char *argv[])
         module->show();
         break;
     }
+    case SaverMode::Background:
+#ifdef VANTREL_BACKGROUND
+        // Killed like any background: SIGTERM is an ordinary end.
+        Platform::quitOnTerminationSignals();
+        background.reset(new BackgroundMode(backgroundOptions));
+#endif
+        break;
     }
 
     const int result = app.exec();
@@ -150,6 +186,9 @@ int main(int argc, char *argv[])
     settingsDialog.reset();
     preview.reset();
     module.reset();
+#ifdef VANTREL_BACKGROUND
+    background.reset();
+#endif
     for (std::unique_ptr<Qt1> &window : fullScreenWindows)
         window.reset();
     return result;

@@ -271,7 +271,7 @@ void tst_Main::answersWithoutDisplay_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("firstLine");
     const QString usage =
-        "usage: vantrel [/c | /s | /p HANDLE | --root [OPTION...] | --window-id ID [OPTION...]]";
+        "usage: vantrel [/c | /s | /p HANDLE | --root [OPTION...] | --window-id ID [OPTION...]";
     QTest::newRow("--help") << QStringList{"--help"} << usage;
     QTest::newRow("-h") << QStringList{"-h"} << usage;
     QTest::newRow("/?") << QStringList{"/?"} << usage;
@@ -296,8 +296,9 @@ void tst_Main::answersWithoutDisplay()
     QCOMPARE(lines.first(), firstLine);
     // The usage names every switch and option.
     if (firstLine.startsWith("usage")) {
-        for (const char *term : {"/c", "/s", "/p", "--root", "--window-id", "--help", "--version",
-                                 "--delay", "--fps", "--no-fps", "--visual", "--install", "--mono"})
+        for (const char *term :
+             {"/c", "/s", "/p", "--root", "--window-id", "--help", "--version", "--delay", "--fps",
+              "--no-fps", "--visual", "--install", "--mono", "--background", "--pause-on-battery"})
             QVERIFY2(lines.join('\n').contains(QLatin1String(term)), term);
     }
 }

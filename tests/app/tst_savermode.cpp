@@ -15,6 +15,8 @@ private slots:
     void moduleWindow();
     void moduleOptions_data();
     void moduleOptions();
+    void backgroundOptions_data();
+    void backgroundOptions();
 };
 
 void tst_SaverMode::fromArguments_data()
@@ -219,6 +221,56 @@ void tst_SaverMode::moduleOptions()
         return;
     QCOMPARE(options.delay, delay);
     QCOMPARE(options.fps, fps);
+}
+
+void tst_SaverMode::backgroundOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("delay"); // -1: refused
+    QTest::addColumn<bool>("fps");
+    QTest::addColumn<bool>("pauseOnBattery");
+    const QString exe = "vantrel";
+    QTest::newRow("nothing") << QStringList{exe, "--background"} << 25000 << false << false;
+    QTest::newRow("all of them") << QStringList{exe,     "--background", "--delay",
+                                                "50000", "-fps",         "--pause-on-battery"}
+                                 << 50000 << true << true;
+    QTest::newRow("--no-fps after --fps")
+        << QStringList{exe, "--background", "--fps", "--no-fps"} << 25000 << false << false;
+    QTest::newRow("delay missing") << QStringList{exe, "--background", "--delay"} << -1 << false
+                                   << false;
+    QTest::newRow("delay negative") << QStringList{exe, "--background", "--delay", "-5"} << -1 << false
+                                    << false;
+    // The module's own options mean nothing here.
+    QTest::newRow("--root") << QStringList{exe, "--background", "--root"} << -1 << false << false;
+    QTest::newRow("--window-id") << QStringList{exe, "--background", "--window-id", "12"} << -1 << false
+                                 << false;
+    QTest::newRow("--visual") << QStringList{exe, "--background", "--visual", "default"} << -1 << false
+                              << false;
+    QTest::newRow("one dash pause") << QStringList{exe, "--background", "-pause-on-battery"} << -1
+                                    << false << false;
+    QTest::newRow("a stray word") << QStringList{exe, "--background", "sea"} << -1 << false << false;
+}
+
+void tst_SaverMode::backgroundOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, delay);
+    QFETCH(bool, fps);
+    QFETCH(bool, pauseOnBattery);
+    QCOMPARE(SaverMode::fromArguments(arguments), SaverMode::Background);
+    SaverMode::BackgroundOptions options;
+    options.delay = 1;
+    options.fps = !fps;
+    options.pauseOnBattery = !pauseOnBattery;
+    QString problem = "stale";
+    const bool accepted = SaverMode::backgroundOptions(arguments, &options, &problem);
+    QCOMPARE(accepted, delay >= 0);
+    QCOMPARE(problem.isEmpty(), accepted);
+    if (!accepted)
+        return;
+    QCOMPARE(options.delay, delay);
+    QCOMPARE(options.fps, fps);
+    QCOMPARE(options.pauseOnBattery, pauseOnBattery);
 }
 
 QTEST_APPLESS_MAIN(tst_SaverMode)

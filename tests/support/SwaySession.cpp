@@ -142,12 +142,10 @@ bool SwaySession::start(const QVector<QSize> &outputSizes)
             return false;
     const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired() && sway.state() == QProcess::Running) {
-        QVector<QRect> rects(outputNames.size());
-        for (const QJsonValue &output : message({"-t", "get_outputs"}).toArray()) {
-            const int i = outputNames.indexOf(output.toObject().value("name").toString());
-            if (i >= 0 && output.toObject().value("active").toBool())
-                rects[i] = rectOf(output.toObject().value("rect"));
-        }
+        const QMap<QString, QRect> active = activeOutputs();
+        QVector<QRect> rects;
+        for (const QString &name : std::as_const(outputNames))
+            rects << active.value(name);
         if (rects == outputRects)
             return true;
         QTest::qWait(50);
@@ -245,6 +243,51 @@ QImage SwaySession::grab(const QString &outputName, bool withPointer) const
     if (!grim.waitForFinished(30000) || grim.exitCode() != 0)
         return QImage();
     return QImage::fromData(grim.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+QMap<QString, QRect> SwaySession::activeOutputs() const
+{
+    QMap<QString, QRect> active;
+    for (const QJsonValue &output : message({"-t", "get_outputs"}).toArray()) {
+        const QJsonObject o = output.toObject();
+        if (o.value("active").toBool())
+            active.insert(o.value("name").toString(), rectOf(o.value("rect")));
+    }
+    return active;
+}
+
+QString SwaySession::addOutput()
+{
+    const QMap<QString, QRect> before = activeOutputs();
+    if (message({"create_output"}).isUndefined())
+        return QString();
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired() && sway.state() == QProcess::Running) {
+        const QMap<QString, QRect> now = activeOutputs();
+        for (auto it = now.cbegin(); it != now.cend(); ++it) {
+            if (!before.contains(it.key()) && !outputNames.contains(it.key())) {
+                outputNames << it.key();
+                outputRects << it.value();
+                return it.key();
+            }
+        }
+        QTest::qWait(50);
+    }
+    say("the new output did not appear");
+    return QString();
+}
+
+bool SwaySession::disableOutput(const QString &name)
+{
+    if (message({"output", name, "disable"}).isUndefined())
+        return false;
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired() && sway.state() == QProcess::Running) {
+        if (!activeOutputs().contains(name))
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
 }
 
 void SwaySession::kill()

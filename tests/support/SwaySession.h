@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -52,6 +53,15 @@ public:
     // null if it could not be read.
     QImage grab(const QString &outputName, bool withPointer = false) const;
 
+    // A new headless output, made at run time as `swaymsg create_output` makes it, in the
+    // mode the backend gives it; its name once it is active (added to outputNames and
+    // outputRects), empty if none came.
+    QString addOutput();
+    // Switches output `name` off (`output NAME disable`); true once sway lists it inactive,
+    // false if it stays active (sway 1.7 cannot switch a headless output off). It stays in
+    // outputNames and outputRects.
+    bool disableOutput(const QString &name);
+
     // The compositor ends at once, as by a crash.
     void kill();
 
@@ -59,6 +69,8 @@ public:
 
 private:
     bool waitForSockets();
+    // The active outputs' names and places now.
+    QMap<QString, QRect> activeOutputs() const;
     QTemporaryDir dir;
     QString waylandSocket;
     QString ipcSocket;

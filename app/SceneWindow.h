@@ -1,0 +1,36 @@
+#ifndef SCENEWINDOW_H
+#define SCENEWINDOW_H
+
+#include "SaverMode.h"
+
+#include <QOpenGLWindow>
+#include <QScopedPointer>
+
+class FrameRateReadout;
+class QTimer;
+class SceneRenderer;
+
+// A GL window that draws the scene on a timer of its own, with the frame-rate readout when
+// asked: the scene goes straight into the window's own buffers, with no framebuffer object
+// to copy into the window every frame. The module options set the time between frames and
+// switch the readout on.
+class SceneWindow : public QOpenGLWindow
+{
+    Q_OBJECT
+
+public:
+    explicit SceneWindow(const SaverMode::ModuleOptions &options);
+    ~SceneWindow() override;
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+
+    QTimer *frameTimer;
+    QScopedPointer<SceneRenderer> scene;
+    // Null unless the readout was asked for.
+    QScopedPointer<FrameRateReadout> readout;
+};
+
+#endif // SCENEWINDOW_H

@@ -1,0 +1,363 @@
+// The real program as the desktop's background on a headless sway of the test's own: the sea
+// on every output beneath another client's window, outputs coming and going, a covered output
+// that stops drawing while the others go on, the compositor ending under it, and the one line
+// where there is no layer shell to put a background on.
+#include "ChildProgram.h"
+#include "ScenePicture.h"
+#include "SwaySession.h"
+#include "UPowerStandIn.h"
+
+#include <QtTest>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+class tst_Background : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void underWindow();
+    void coveredOutput();
+    void outputsFollow();
+    void pauseOnBattery_data();
+    void pauseOnBattery();
+    void compositorLost();
+    void noLayerShell_data();
+    void noLayerShell();
+};
+
+namespace {
+
+const int ceiling = 120000;
+
+// A client of the session: the program with its messages kept, and its frames noted.
+struct Client : ChildProgram
+{
+    Client()
+        : ChildProgram(QStringLiteral(VANTREL_EXECUTABLE))
+    {
+        keepErrors(false);
+    }
+    void start(const QProcessEnvironment &env, const QStringList &arguments)
+    {
+        process.setWorkingDirectory(scratch.path());
+        process.setProcessEnvironment(env);
+        process.setArguments(arguments);
+        process.start();
+    }
+    // The frames drawn on `output` so far, as the program notes them.
+    qint64 frames(const QString &output) const
+    {
+        const QRegularExpression line("^vantrel\\.background: " + QRegularExpression::escape(output)
+                                          + " frame (\\d+)$",
+                                      QRegularExpression::MultilineOption);
+        qint64 last = 0;
+        for (auto it = line.globalMatch(QString::fromUtf8(errors())); it.hasNext();)
+            last = it.next().captured(1).toLongLong();
+        return last;
+    }
+    // Its lines but for the frame notes.
+    QStringList said() const
+    {
+        QStringList lines = QString::fromUtf8(errors()).split('\n', Qt::SkipEmptyParts);
+        lines.erase(
+            std::remove_if(lines.begin(), lines.end(),
+                           [](const QString &l) { return l.startsWith("vantrel.background: "); }),
+            lines.end());
+        return lines;
+    }
+    bool ended() { return process.state() == QProcess::NotRunning || process.waitForFinished(30000); }
+    // Nothing that the program writes lands in the tree.
+    QTemporaryDir scratch;
+};
+
+// The background on `sway`, its frames noted.
+void startBackground(const SwaySession &sway, Client *background, const QStringList &extra = {},
+                     const QProcessEnvironment &more = QProcessEnvironment())
+{
+    QProcessEnvironment env = sway.clientEnvironment();
+    env.insert(more);
+    env.insert("QT_LOGGING_RULES", "vantrel.background.debug=true");
+    background->start(env, QStringList{"--background"} + extra);
+}
+
+// The background on two outputs of 640x480 of a new `sway`, once each has drawn ten frames.
+bool startOnTwoOutputs(SwaySession *sway, Client *background)
+{
+    if (!sway->start({QSize(640, 480), QSize(640, 480)}))
+        return false;
+    startBackground(*sway, background);
+    return background->process.waitForStarted()
+           && QTest::qWaitFor(
+               [&] {
+                   for (const QString &output : sway->outputNames)
+                       if (background->frames(output) <= 10)
+                           return false;
+                   return true;
+               },
+               ceiling);
+}
+
+// Empty once `output` shows the sea's bands in `part` (the whole output when null), else
+// what differs.
+QString seaOn(const SwaySession &sway, const QString &output, const QRect &part = QRect())
+{
+    const QImage picture = sway.grab(output);
+    return ScenePicture::seaBands(part.isNull() ? picture : picture.copy(part));
+}
+
+// The content of the process's only window in the tree, null until there is one.
+QJsonObject windowOf(const SwaySession &sway, qint64 pid)
+{
+    const QVector<QJsonObject> windows = sway.windowsOf(pid);
+    return windows.size() == 1 ? windows.first() : QJsonObject();
+}
+
+// Where pictures of the test go, when asked for.
+void keep(const QImage &picture, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VANTREL_TEST_PICTURES");
+    if (!dir.isEmpty() && QDir().mkpath(dir))
+        picture.save(QDir(dir).filePath(name));
+}
+
+} // namespace
+
+void tst_Background::init()
+{
+    // What a build without the mode still has is its one line.
+    if (QTest::currentTestFunction() == QLatin1String("noLayerShell"))
+        return;
+#if !VANTREL_HAS_BACKGROUND
+    QSKIP("this build has no background mode (no LayerShellQt for its Qt)");
+#endif
+    const QStringList missing = SwaySession::missingPrograms();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing.join(", ") + " not installed (scripts/packages.txt)"));
+}
+
+void tst_Background::underWindow()
+{
+    SwaySession sway;
+    QVERIFY(sway.start({QSize(800, 600), QSize(640, 480)}));
+    Client background;
+    startBackground(sway, &background);
+    QVERIFY(background.process.waitForStarted());
+    // The sea on both outputs, and no window of its own in the tree: layer surfaces are none.
+    for (const QString &output : sway.outputNames) {
+        QString wrong;
+        QTRY_VERIFY2_WITH_TIMEOUT((wrong = seaOn(sway, output)).isEmpty(),
+                                  qPrintable(output + ": " + wrong), ceiling);
+    }
+    QCOMPARE(sway.windowsOf(background.process.processId()).size(), 0);
+
+    // Another client's ordinary window, the settings dialog, floating on the first output.
+    Client dialog;
+    dialog.start(sway.clientEnvironment(), {"/c"});
+    QVERIFY(dialog.process.waitForStarted());
+    QJsonObject window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = windowOf(sway, dialog.process.processId())).isEmpty(), ceiling);
+    QCOMPARE(window.value("output").toString(), sway.outputNames.first());
+    const QRect first = sway.outputRects.first();
+    QRect content;
+    QImage picture;
+    // Its own light grey beneath its buttons, on top of the sea; the sea's bands beside it.
+    const auto shown = [&] {
+        content = SwaySession::contentRect(windowOf(sway, dialog.process.processId()));
+        picture = sway.grab(sway.outputNames.first());
+        const QRect buttons(content.left() + 8, content.bottom() - 12, content.width() - 16, 8);
+        const QColor grey = ScenePicture::averageOf(picture, buttons.translated(-first.topLeft()));
+        if (grey.red() < 180 || grey.green() < 180 || grey.blue() < 180)
+            return QString("the window's foot is %1, not its light grey").arg(grey.name());
+        const QRect beside(content.right() + 1 - first.left() + 20, 0, 40, first.height());
+        const QString wrong = ScenePicture::seaBands(picture.copy(beside));
+        return wrong.isEmpty() ? QString() : "beside the window: " + wrong;
+    };
+    QString wrong;
+    const bool seen = QTest::qWaitFor([&] { return (wrong = shown()).isEmpty(); }, ceiling);
+    QVERIFY2(seen, qPrintable(wrong));
+    QVERIFY2(content.right() + 60 < first.right(), "the window leaves no room for the sea beside it");
+    keep(picture, "background-under-window.png");
+    QVERIFY2((wrong = seaOn(sway, sway.outputNames.at(1))).isEmpty(), qPrintable(wrong));
+
+    QCOMPARE(background.process.state(), QProcess::Running);
+    background.process.terminate();
+    QVERIFY(background.ended());
+    QCOMPARE(background.process.exitCode(), 0);
+    QCOMPARE(background.said(), QStringList());
+}
+
+void tst_Background::coveredOutput()
+{
+    SwaySession sway;
+    Client background;
+    QVERIFY(startOnTwoOutputs(&sway, &background));
+    const QString one = sway.outputNames.at(0);
+    const QString two = sway.outputNames.at(1);
+
+    // Another client's window over the first output, made full screen there.
+    Client cover;
+    cover.start(sway.clientEnvironment(), {"/c"});
+    QVERIFY(cover.process.waitForStarted());
+    QJsonObject window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = windowOf(sway, cover.process.processId())).isEmpty(), ceiling);
+    QCOMPARE(window.value("output").toString(), one);
+    const QString criteria = QString("[con_id=%1]").arg(qint64(window.value("id").toDouble()));
+    QVERIFY(!sway.message({criteria, "fullscreen", "enable"}).isUndefined());
+    QTRY_COMPARE_WITH_TIMEOUT(windowOf(sway, cover.process.processId()).value("fullscreen_mode").toInt(),
+                              1, ceiling);
+
+    // Once the second output has drawn some frames more, the first has stopped: from then on
+    // it draws none while the second draws many.
+    qint64 from = background.frames(two);
+    QTRY_VERIFY_WITH_TIMEOUT(background.frames(two) > from + 20, ceiling);
+    const qint64 stopped = background.frames(one);
+    from = background.frames(two);
+    QTRY_VERIFY_WITH_TIMEOUT(background.frames(two) > from + 80, ceiling);
+    QCOMPARE(background.frames(one), stopped);
+
+    // The window goes: the first output draws again.
+    QVERIFY(!sway.message({criteria, "kill"}).isUndefined());
+    QVERIFY(cover.ended());
+    QTRY_VERIFY_WITH_TIMEOUT(background.frames(one) > stopped + 20, ceiling);
+    QCOMPARE(background.process.state(), QProcess::Running);
+    QCOMPARE(background.said(), QStringList());
+}
+
+void tst_Background::outputsFollow()
+{
+    SwaySession sway;
+    Client background;
+    QVERIFY(startOnTwoOutputs(&sway, &background));
+
+    // An output made now gets the sea.
+    const QString added = sway.addOutput();
+    QVERIFY(!added.isEmpty());
+    QString wrong;
+    QTRY_VERIFY2_WITH_TIMEOUT((wrong = seaOn(sway, added)).isEmpty(), qPrintable(added + ": " + wrong),
+                              ceiling);
+
+    // One switched off: no word, and the others go on.
+    if (!sway.disableOutput(sway.outputNames.first()))
+        QSKIP("this sway cannot switch its headless outputs off (sway 1.7 fails to commit that)");
+    for (const QString &output : {sway.outputNames.at(1), added}) {
+        const qint64 from = background.frames(output);
+        QTRY_VERIFY_WITH_TIMEOUT(background.frames(output) > from + 20, ceiling);
+    }
+    QCOMPARE(background.process.state(), QProcess::Running);
+    QCOMPARE(background.said(), QStringList());
+}
+
+void tst_Background::pauseOnBattery_data()
+{
+    QTest::addColumn<bool>("asked"); // --pause-on-battery
+    QTest::addColumn<bool>("startOnBattery");
+    QTest::newRow("on mains, then on battery, then on mains") << true << false;
+    QTest::newRow("started on battery") << true << true;
+    QTest::newRow("not asked: the battery changes nothing") << false << true;
+}
+
+void tst_Background::pauseOnBattery()
+{
+    QFETCH(bool, asked);
+    QFETCH(bool, startOnBattery);
+    const QString lacking = UPowerStandIn::missing();
+    if (!lacking.isEmpty())
+        QSKIP(qPrintable(lacking + " not installed (scripts/packages.txt)"));
+    UPowerStandIn upower;
+    QVERIFY(upower.start(startOnBattery));
+    SwaySession sway;
+    QVERIFY(sway.start({QSize(640, 480)}));
+    const QString output = sway.outputNames.first();
+    QProcessEnvironment bus;
+    bus.insert("DBUS_SYSTEM_BUS_ADDRESS", upower.address());
+    Client background;
+    startBackground(sway, &background, asked ? QStringList{"--pause-on-battery"} : QStringList(), bus);
+    QVERIFY(background.process.waitForStarted());
+    const QByteArray paused = QString("vantrel.background: %1 paused").arg(output).toUtf8();
+    const QByteArray goingOn = QString("vantrel.background: %1 going on").arg(output).toUtf8();
+
+    if (!asked) {
+        // Frames on battery, and no word of a pause.
+        QTRY_VERIFY_WITH_TIMEOUT(background.frames(output) > 40, ceiling);
+        QVERIFY(!background.errors().contains(paused));
+        return;
+    }
+    if (!startOnBattery) {
+        QTRY_VERIFY_WITH_TIMEOUT(background.frames(output) > 10, ceiling);
+        QVERIFY(upower.setOnBattery(true));
+    }
+    // UPower says: on battery. The frames stop at the pause, while the compositor shows the
+    // output and draws it again and again for the pictures taken...
+    QTRY_VERIFY_WITH_TIMEOUT(background.errors().contains(paused), ceiling);
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(!sway.grab(output).isNull());
+    // ...and go on with mains power: between the two notes, not one frame.
+    QVERIFY(upower.setOnBattery(false));
+    QTRY_VERIFY_WITH_TIMEOUT(background.errors().contains(goingOn), ceiling);
+    const QByteArray log = background.errors();
+    const QByteArray between = log.mid(log.indexOf(paused), log.indexOf(goingOn) - log.indexOf(paused));
+    const QRegularExpression frame("^vantrel\\.background: \\S+ frame \\d+$",
+                                   QRegularExpression::MultilineOption);
+    QVERIFY2(!frame.match(QString::fromUtf8(between)).hasMatch(), between.constData());
+    const qint64 resumed = background.frames(output);
+    QTRY_VERIFY_WITH_TIMEOUT(background.frames(output) > resumed + 20, ceiling);
+    QCOMPARE(background.said(), QStringList());
+}
+
+void tst_Background::compositorLost()
+{
+    SwaySession sway;
+    Client background;
+    QVERIFY(startOnTwoOutputs(&sway, &background));
+    sway.kill();
+    QVERIFY2(background.ended(), "the program outlived its compositor");
+    QCOMPARE(background.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(background.process.exitCode(), 1);
+    const QStringList lines = background.said();
+    QVERIFY2(lines.size() == 1 && lines.first().contains("Wayland"), qPrintable(lines.join('\n')));
+}
+
+void tst_Background::noLayerShell_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("compositor");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("X11") << "xcb" << true << "QT_QPA_PLATFORM asks for \"xcb\"";
+    QTest::newRow("no compositor") << "" << false << "\"wayland-gone\" cannot be reached";
+}
+
+void tst_Background::noLayerShell()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, compositor);
+    QFETCH(QString, expected);
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("WAYLAND_DISPLAY", compositor ? "wayland-0" : "wayland-gone");
+    if (platform.isEmpty())
+        env.remove("QT_QPA_PLATFORM");
+    else
+        env.insert("QT_QPA_PLATFORM", platform);
+    Client background;
+    background.start(env, {"--background"});
+    QVERIFY(background.ended());
+    QCOMPARE(background.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(background.process.exitCode(), 1);
+    const QStringList lines = background.said();
+#if VANTREL_HAS_BACKGROUND
+    QVERIFY2(lines.size() == 1 && lines.first().startsWith("vantrel: ")
+                 && lines.first().contains(expected),
+             qPrintable(lines.join('\n')));
+#else
+    QVERIFY2(lines.size() == 1 && lines.first().startsWith("vantrel: --background is not in this build"),
+             qPrintable(lines.join('\n')));
+#endif
+}
+
+QTEST_MAIN(tst_Background)
+#include "tst_background.moc"
