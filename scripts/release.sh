@@ -44,7 +44,8 @@ expect() { # FILE WHAT-IT-SAYS
         differ=1
     fi
 }
-expect CHANGELOG.md "$(sed -n 's/^## \[\([^]]*\)\].*/\1/p' CHANGELOG.md | head -n 1)"
+# (Its newest version's heading; what is not released yet goes under [Unreleased] above it.)
+expect CHANGELOG.md "$(sed -n '/^## \[Unreleased\]/!s/^## \[\([^]]*\)\].*/\1/p' CHANGELOG.md | head -n 1)"
 expect resources/debian/changelog "$(sed -n '1s/^vantrel (\([^)]*\)).*/\1/p' resources/debian/changelog)"
 while IFS= read -r file; do
     expect "$file" "$(sed -n 's/^ *"Version": *"\([^"]*\)".*/\1/p' "$file" | head -n 1)"
