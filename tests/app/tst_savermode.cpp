@@ -205,6 +205,24 @@ void tst_SaverMode::moduleOptions_data()
         << QStringList{exe, "--root", "--delay", QString::fromUtf8("\u0661\u0662")} << -1 << false;
 }
 
+// Parses `arguments` into `options` (whose fields hold other values than expected): accepted
+// with no problem named exactly when `delay` is not -1, and then with that delay. True when
+// the rest of the options are to be checked.
+template<typename Options>
+static bool parsedAsExpected(bool (*parse)(const QStringList &, Options *, QString *),
+                             const QStringList &arguments, Options *options, int delay)
+{
+    QString problem = "stale";
+    const bool accepted = parse(arguments, options, &problem);
+    [&] {
+        QCOMPARE(accepted, delay >= 0);
+        QCOMPARE(problem.isEmpty(), accepted);
+        if (accepted)
+            QCOMPARE(options->delay, delay);
+    }();
+    return accepted && !QTest::currentTestFailed();
+}
+
 void tst_SaverMode::moduleOptions()
 {
     QFETCH(QStringList, arguments);
@@ -213,14 +231,8 @@ void tst_SaverMode::moduleOptions()
     SaverMode::ModuleOptions options;
     options.delay = 1;
     options.fps = !fps;
-    QString problem = "stale";
-    const bool accepted = SaverMode::moduleOptions(arguments, &options, &problem);
-    QCOMPARE(accepted, delay >= 0);
-    QCOMPARE(problem.isEmpty(), accepted);
-    if (!accepted)
-        return;
-    QCOMPARE(options.delay, delay);
-    QCOMPARE(options.fps, fps);
+    if (parsedAsExpected(SaverMode::moduleOptions, arguments, &options, delay))
+        QCOMPARE(options.fps, fps);
 }
 
 void tst_SaverMode::backgroundOptions_data()
@@ -262,15 +274,10 @@ void tst_SaverMode::backgroundOptions()
     options.delay = 1;
     options.fps = !fps;
     options.pauseOnBattery = !pauseOnBattery;
-    QString problem = "stale";
-    const bool accepted = SaverMode::backgroundOptions(arguments, &options, &problem);
-    QCOMPARE(accepted, delay >= 0);
-    QCOMPARE(problem.isEmpty(), accepted);
-    if (!accepted)
-        return;
-    QCOMPARE(options.delay, delay);
-    QCOMPARE(options.fps, fps);
-    QCOMPARE(options.pauseOnBattery, pauseOnBattery);
+    if (parsedAsExpected(SaverMode::backgroundOptions, arguments, &options, delay)) {
+        QCOMPARE(options.fps, fps);
+        QCOMPARE(options.pauseOnBattery, pauseOnBattery);
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_SaverMode)
