@@ -1,6 +1,7 @@
 #include "BackgroundWindow.h"
 
 #include "LayerShell.h"
+#include "SceneRenderer.h"
 
 #include <QLoggingCategory>
 #include <QScreen>
@@ -45,6 +46,12 @@ void BackgroundWindow::exposeEvent(QExposeEvent *event)
 
 void BackgroundWindow::paintGL()
 {
+    // A frame asked for before the pause came shows the frame the sea had reached: no step
+    // and no count while paused.
+    if (paused) {
+        scene->paintAgain();
+        return;
+    }
     SceneWindow::paintGL();
     ++frames;
     qCDebug(lcBackground, "%s frame %lld", qPrintable(outputName), frames);

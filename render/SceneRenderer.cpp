@@ -67,8 +67,8 @@ void SceneRenderer::release()
 void SceneRenderer::abandonTextures()
 {
     // Deliberately not deleted: their destructors would reach for the context.
-    (void)seaTexture.take();
-    (void)backTexture.take();
+    (void)seaTexture.release();
+    (void)backTexture.release();
     drewInContext = false;
 }
 

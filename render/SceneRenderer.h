@@ -5,7 +5,6 @@
 
 #include <QOpenGLTexture>
 #include <QRect>
-#include <QScopedPointer>
 
 #include <memory>
 
@@ -59,8 +58,8 @@ public:
     double skyOffset() const { return animation->skyOffset(); }
     // Puts the animation where it would be after some frames.
     void setAnimation(double rotation, double skyOffset);
-    QOpenGLTexture *skyTexture() const { return backTexture.data(); }
-    QOpenGLTexture *waterTexture() const { return seaTexture.data(); }
+    QOpenGLTexture *skyTexture() const { return backTexture.get(); }
+    QOpenGLTexture *waterTexture() const { return seaTexture.get(); }
     CSea *surface() const { return animation->surface(); }
 
 private:
@@ -71,8 +70,8 @@ private:
 
     // Whether this context has drawn a frame, which left the water texture bound.
     bool drewInContext = false;
-    QScopedPointer<QOpenGLTexture> backTexture;
-    QScopedPointer<QOpenGLTexture> seaTexture;
+    std::unique_ptr<QOpenGLTexture> backTexture;
+    std::unique_ptr<QOpenGLTexture> seaTexture;
     std::shared_ptr<SceneAnimation> animation;
 };
 
