@@ -309,6 +309,8 @@ void tst_Background::pauseOnBattery()
 
 void tst_Background::compositorLost()
 {
+    if (!SwaySession::openFaults().isEmpty())
+        QSKIP(qPrintable(SwaySession::openFaults()));
     SwaySession sway;
     Client background;
     QVERIFY(startOnTwoOutputs(&sway, &background));

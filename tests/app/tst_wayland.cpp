@@ -142,11 +142,10 @@ bool typeWhenSeen(const SwaySession &sway, const Saver &saver, const QByteArray 
     if (!keyboard.start(sway))
         return false;
     const QDeadlineTimer deadline(ceiling);
-    while (keyboard.waiting() && saver.process.state() == QProcess::Running
-           && !deadline.hasExpired()) {
+    while (keyboard.waiting() && saver.process.state() == QProcess::Running && !deadline.hasExpired()) {
         QString made;
-        const QByteArray since =
-            WaylandProtocolLog::fromNewest(saver.errors().mid(from), "wl_keyboard", &made);
+        const QByteArray since = WaylandProtocolLog::fromNewest(saver.errors().mid(from), "wl_keyboard",
+                                                                &made);
         if (!made.isEmpty() && WaylandProtocolLog::events(since, made, "enter") > 0)
             return keyboard.type(text);
         QTest::qWait(20);
@@ -196,6 +195,8 @@ void tst_Wayland::fullScreen_data()
 
 void tst_Wayland::fullScreen()
 {
+    if (!SwaySession::openFaults().isEmpty())
+        QSKIP(qPrintable(SwaySession::openFaults()));
     QFETCH(int, ending);
     QFETCH(bool, platformNamed);
     SwaySession sway;
@@ -260,6 +261,8 @@ void tst_Wayland::fullScreen()
 
 void tst_Wayland::compositorLost()
 {
+    if (!SwaySession::openFaults().isEmpty())
+        QSKIP(qPrintable(SwaySession::openFaults()));
     SwaySession sway;
     QVERIFY(sway.start({QSize(800, 600), QSize(640, 480)}));
     Saver saver;
@@ -319,6 +322,8 @@ void tst_Wayland::settingsDialog_data()
 
 void tst_Wayland::settingsDialog()
 {
+    if (!SwaySession::openFaults().isEmpty())
+        QSKIP(qPrintable(SwaySession::openFaults()));
     QFETCH(QStringList, arguments);
     QFETCH(int, ending);
     SwaySession sway;
