@@ -1,8 +1,8 @@
 #include "BackgroundWindow.h"
 
 #include "LayerShell.h"
-#include "SceneRenderer.h"
 
+#include <QEvent>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
@@ -44,14 +44,17 @@ void BackgroundWindow::exposeEvent(QExposeEvent *event)
         SceneWindow::exposeEvent(event);
 }
 
+bool BackgroundWindow::event(QEvent *event)
+{
+    // A frame asked for before the pause came: while paused none is drawn, and the surface
+    // goes on showing the last one.
+    if (paused && event->type() == QEvent::UpdateRequest)
+        return true;
+    return SceneWindow::event(event);
+}
+
 void BackgroundWindow::paintGL()
 {
-    // A frame asked for before the pause came shows the frame the sea had reached: no step
-    // and no count while paused.
-    if (paused) {
-        scene->paintAgain();
-        return;
-    }
     SceneWindow::paintGL();
     ++frames;
     qCDebug(lcBackground, "%s frame %lld", qPrintable(outputName), frames);

@@ -24,6 +24,7 @@ public:
 
 protected:
     void exposeEvent(QExposeEvent *event) override;
+    bool event(QEvent *event) override;
     void paintGL() override;
 
 private:

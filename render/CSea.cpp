@@ -80,11 +80,6 @@ void CSea::setupDistances()
 void CSea::render()
 {
     computeHeights();
-    draw();
-}
-
-void CSea::draw() const
-{
     GlStripSink sink;
     emitStrips(sink);
 }
