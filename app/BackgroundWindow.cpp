@@ -46,9 +46,9 @@ void BackgroundWindow::exposeEvent(QExposeEvent *event)
 
 bool BackgroundWindow::event(QEvent *event)
 {
-    // A frame asked for before the pause came: while paused none is drawn, and the surface
-    // goes on showing the last one.
-    if (paused && event->type() == QEvent::UpdateRequest)
+    // While paused no frame is drawn, neither one asked for before the pause came nor one
+    // for an exposure (Qt 6 paints those at once): the surface goes on showing the last.
+    if (paused && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint))
         return true;
     return SceneWindow::event(event);
 }
