@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
 #include <csignal>
@@ -20,8 +22,7 @@ bool PlasmaSession::start()
                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)
         // The package as the build tree holds it, so that what is checked is what was built;
         // with VANTREL_INSTALLED_PLASMA set, the one the Debian package installed instead.
-        && (installed()
-            || QFile::link(VANTREL_WALLPAPER_PACKAGE_DIR, pathOf("data/plasma/wallpapers/vantrel")));
+        && (installed() || copyPackage());
     if (!made)
         return false;
     // The bus names its address once it listens.
@@ -44,6 +45,25 @@ PlasmaSession::~PlasmaSession()
             && environ.readAll().split('\0').contains(mark))
             ::kill(pid_t(pid), SIGTERM);
     }
+}
+
+bool PlasmaSession::copyPackage() const
+{
+    // A copy, as an installation makes, not a link: Plasma 6 lists the wallpapers it offers (in
+    // its settings dialog) by the metadata files it finds below its folders without following
+    // a linked folder, and refuses the files of a package that are links out of it.
+    const QString package = pathOf("data/plasma/wallpapers/vantrel");
+    const QDir built(VANTREL_WALLPAPER_PACKAGE_DIR);
+    QDirIterator it(built.path(), QDir::Files, QDirIterator::Subdirectories);
+    bool any = false;
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString copy = package + '/' + built.relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(copy).path()) || !QFile::copy(file, copy))
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 bool PlasmaSession::installed()

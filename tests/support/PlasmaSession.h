@@ -51,6 +51,8 @@ public:
 
 private:
     static bool installed();
+    // Copies the build tree's wallpaper package into the user's; false when it could not.
+    bool copyPackage() const;
 
     QTemporaryDir dir;
     ChildProgram bus{"dbus-daemon"};

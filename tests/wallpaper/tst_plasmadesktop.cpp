@@ -4,7 +4,9 @@
 #include "PlasmaSession.h"
 #include "ScenePicture.h"
 #include "XServer.h"
+#include "XdoTool.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
@@ -38,6 +40,8 @@ private slots:
     void pausesUnderACoveringWindow();
     void frameRateFromSettings_data();
     void frameRateFromSettings();
+    void settingsPage_data();
+    void settingsPage();
     void seaOnWayland();
 
 private:
@@ -291,6 +295,67 @@ void tst_PlasmaDesktop::frameRateFromSettings()
     const double changed = ScenePicture::waitForMovingWater(screen(), screen, ceiling);
     QVERIFY2(changed > ScenePicture::wavesMoveAbove,
              qPrintable(QString("%1 of the water changed").arg(changed)));
+    QVERIFY2(shell.process.state() == QProcess::Running, shell.errors().constData());
+    const QString warnings = PlasmaSession::ownWarnings(shell.errors());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
+}
+
+void tst_PlasmaDesktop::settingsPage_data()
+{
+    QTest::addColumn<QString>("typed");       // what the user types into the frame-rate field
+    QTest::addColumn<bool>("pauseOnBattery"); // whether the user ticks the check box
+    QTest::newRow("7 a second, paused on battery") << "7" << true;
+    QTest::newRow("1 a second") << "1" << false;
+}
+
+void tst_PlasmaDesktop::settingsPage()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pauseOnBattery);
+    Desktop desktop;
+    QString problem = showSeaOnX11(desktop);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem + '\n' + desktop.shell.errors()));
+    const XServer &x = desktop.x;
+    ChildProgram &shell = desktop.shell;
+    int from = shell.errors().size();
+
+    // The desktop's settings dialog, as its context menu opens it: it opens on the page of the
+    // desktop's wallpaper, ours.
+    QVERIFY(evaluate(desktop.session, "desktops()[0].showConfigurationInterface();"));
+    const qulonglong dialog = XdoTool::waitForWindow(shell.process.processId(), "Settings$", ceiling,
+                                                     x.name);
+    QVERIFY2(dialog, shell.errors().constData());
+    // A user's keys: from the list of pages (where the dialog starts) past the layout, the
+    // wallpaper type and the button for more wallpapers to the page's frame-rate field, a new
+    // rate in it, on to the check box (ticked or not) and to the dialog's OK.
+    QStringList keys{"Tab", "Tab", "Tab", "Tab", "Tab", "ctrl+a"};
+    for (const QChar digit : typed)
+        keys << QString(digit);
+    keys << "Tab";
+    if (pauseOnBattery)
+        keys << "space";
+    keys << "Tab"
+         << "space";
+    QVERIFY(XdoTool::run(
+        QStringList{"windowfocus", "--sync", QString::number(dialog), "key", "--delay", "100"} + keys,
+        nullptr, x.name));
+
+    // The wallpaper takes the new rate, and the shell's file holds both settings.
+    // (Plasma's dialog needs QML modules of its own, e.g. org.kde.kitemmodels and
+    // org.kde.newstuff; without them it shows nothing, and its log says why.)
+    const qint64 rate = PlasmaSession::waitForNote(shell, "frame rate", from, ceiling);
+    QVERIFY2(rate == typed.toInt(),
+             qPrintable(QString("typed %1, the wallpaper noted the frame rate %2\n%3")
+                            .arg(typed)
+                            .arg(rate)
+                            .arg(QString::fromLocal8Bit(shell.errors()))));
+    QFile settings(desktop.session.pathOf("config/plasma-org.kde.plasma.desktop-appletsrc"));
+    QString saved;
+    QTRY_VERIFY2_WITH_TIMEOUT((settings.open(QIODevice::ReadOnly),
+                               saved = QString::fromUtf8(settings.readAll()), settings.close(),
+                               saved.contains("FrameRate=" + typed + '\n')
+                                   && saved.contains("PauseOnBattery=true") == pauseOnBattery),
+                              qPrintable(saved), ceiling);
     QVERIFY2(shell.process.state() == QProcess::Running, shell.errors().constData());
     const QString warnings = PlasmaSession::ownWarnings(shell.errors());
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
