@@ -21,18 +21,6 @@
 
 namespace {
 
-// User and system time of process `pid` so far, in seconds.
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QString text = QString::fromLatin1(stat.readAll());
-    // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
-    const QStringList fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ::sysconf(_SC_CLK_TCK);
-}
-
 qint64 frames(const ChildProgram &program, const QString &output)
 {
     const QRegularExpression line("^vantrel\\.background: " + QRegularExpression::escape(output)
@@ -96,7 +84,6 @@ int main(int argc, char *argv[])
     background.process.start();
     if (!background.process.waitForStarted())
         return 1;
-    const qint64 pid = background.process.processId();
     const QString one = sway.outputNames.at(0);
     const QString two = sway.outputNames.at(1);
     if (!QTest::qWaitFor([&] { return frames(background, one) > 20 && frames(background, two) > 20; },
@@ -114,7 +101,7 @@ int main(int argc, char *argv[])
             return 1;
         // Settled: the covers are up and drawn.
         QTest::qWait(3000);
-        const double cpu0 = cpuSeconds(pid);
+        const double cpu0 = background.cpuSeconds();
         const qint64 a0 = frames(background, one);
         const qint64 b0 = frames(background, two);
         QElapsedTimer clock;
@@ -122,8 +109,8 @@ int main(int argc, char *argv[])
         QTest::qWait(seconds * 1000);
         const double elapsed = clock.elapsed() / 1000.0;
         std::printf("| %s | %.0f %% | %.1f | %.1f |\n", states[state],
-                    100 * (cpuSeconds(pid) - cpu0) / elapsed, (frames(background, one) - a0) / elapsed,
-                    (frames(background, two) - b0) / elapsed);
+                    100 * (background.cpuSeconds() - cpu0) / elapsed,
+                    (frames(background, one) - a0) / elapsed, (frames(background, two) - b0) / elapsed);
         std::fflush(stdout);
     }
     return 0;

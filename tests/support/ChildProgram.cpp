@@ -3,7 +3,10 @@
 #include "XServer.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <cstdio>
+
+#include <unistd.h>
 
 ChildProgram::ChildProgram(const QString &program)
 {
@@ -32,7 +35,8 @@ void ChildProgram::start(const QStringList &arguments, const QProcessEnvironment
 
 void ChildProgram::keepErrors(bool passOn)
 {
-    QObject::connect(&process, &QProcess::readyReadStandardError, [this, passOn]() {
+    QObject::disconnect(keeping);
+    keeping = QObject::connect(&process, &QProcess::readyReadStandardError, [this, passOn]() {
         const QByteArray chunk = process.readAllStandardError();
         kept += chunk;
         if (passOn)
@@ -49,4 +53,15 @@ QString ChildProgram::readLine(int timeoutMs)
         process.waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000)));
     }
     return QString::fromLocal8Bit(process.readLine()).trimmed();
+}
+
+double ChildProgram::cpuSeconds() const
+{
+    QFile stat(QString("/proc/%1/stat").arg(process.processId()));
+    if (process.processId() <= 0 || !stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QString text = QString::fromLatin1(stat.readAll());
+    // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+    const QStringList fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ::sysconf(_SC_CLK_TCK);
 }

@@ -1,5 +1,7 @@
 #include "PlasmaSession.h"
 
+#include "ScenePicture.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -8,6 +10,13 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <csignal>
+
+namespace {
+
+// Every wait for a Plasma program here waits for a state, up to this ceiling.
+const int ceiling = 120000;
+
+} // namespace
 
 bool PlasmaSession::start()
 {
@@ -131,6 +140,96 @@ QString PlasmaSession::call(const QString &service, const QString &object, const
         || send.exitCode() != 0)
         return QString();
     return QString::fromLocal8Bit(send.readAllStandardOutput());
+}
+
+bool PlasmaSession::lock(ChildProgram &greeter, const QString &display, const QProcessEnvironment &extra,
+                         const QString &frameRate)
+{
+    if (!start() || !writeConfig("kscreenlockerrc", {"Greeter"}, "WallpaperPlugin", "vantrel"))
+        return false;
+    if (!frameRate.isNull()
+        && !writeConfig("kscreenlockerrc", {"Greeter", "Wallpaper", "vantrel", "General"}, "FrameRate",
+                        frameRate))
+        return false;
+    greeter.keepErrors();
+    start(greeter, {"--testing"}, display, extra);
+    // Its one line on standard output; a greeter that fails ends without it.
+    for (QString line = greeter.readLine(ceiling); !line.isNull(); line = greeter.readLine(ceiling)) {
+        if (line.startsWith("Locked at"))
+            return true;
+    }
+    return false;
+}
+
+bool PlasmaSession::evaluate(const QString &script) const
+{
+    return !call("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript",
+                 {"string:" + script})
+                .isNull();
+}
+
+QString PlasmaSession::showDesktop(ChildProgram &activities, ChildProgram &shell, const QString &display,
+                                   const QProcessEnvironment &extra)
+{
+    // The shell gives up at once without the activity manager, which it does not wait for (nor
+    // does the bus start it on demand everywhere).
+    start(activities, {}, display, extra);
+    if (!activities.process.waitForStarted()
+        || !QTest::qWaitFor(
+            [&]() {
+                return !call("org.kde.ActivityManager", "/ActivityManager",
+                             "org.freedesktop.DBus.Peer.Ping")
+                            .isNull();
+            },
+            ceiling))
+        return "the activity manager did not come on the bus";
+    shell.keepErrors();
+    QProcessEnvironment notes = extra;
+    // The wallpaper's notes beside the rules asked for.
+    const QString rules = extra.value("QT_LOGGING_RULES");
+    notes.insert("QT_LOGGING_RULES",
+                 (rules.isEmpty() ? QString() : rules + ';') + "vantrel.wallpaper.debug=true");
+    start(shell, {"--no-respawn"}, display, notes);
+    if (!shell.process.waitForStarted())
+        return "no shell";
+
+    // Once the shell is on the bus: the sea on every desktop, and no panel over it.
+    if (!QTest::qWaitFor(
+            [&]() {
+                return shell.process.state() != QProcess::Running
+                       || !call("org.kde.plasmashell", "/PlasmaShell", "org.freedesktop.DBus.Peer.Ping")
+                               .isNull();
+            },
+            ceiling)
+        || shell.process.state() != QProcess::Running)
+        return "the shell did not come on the bus";
+    // The script interface may answer before the shell has its desktops: asked again until it
+    // takes the script.
+    if (!QTest::qWaitFor(
+            [&]() {
+                return evaluate("var ds = desktops();"
+                                "if (ds.length == 0) throw 'no desktop yet';"
+                                "for (var i = 0; i < ds.length; ++i) ds[i].wallpaperPlugin = 'vantrel';"
+                                "var ps = panels();"
+                                "for (var i = 0; i < ps.length; ++i) ps[i].remove();")
+                       || shell.process.state() != QProcess::Running;
+            },
+            ceiling)
+        || shell.process.state() != QProcess::Running)
+        return "the shell's script interface refused the wallpaper";
+    // The wallpaper was loaded, not another: it notes its rate.
+    int from = 0;
+    const qint64 rate = PlasmaSession::waitForNote(shell, "frame rate", from, ceiling);
+    if (rate != 40)
+        return QString("the wallpaper noted the frame rate %1, not 40").arg(rate);
+    QString problem;
+    if (!QTest::qWaitFor(
+            [&]() {
+                return (problem = ScenePicture::seaBands(ScenePicture::grabDisplay(display))).isEmpty();
+            },
+            ceiling))
+        return problem;
+    return QString();
 }
 
 qint64 PlasmaSession::waitForNote(ChildProgram &program, const QString &note, int &from, int timeoutMs)

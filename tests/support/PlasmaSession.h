@@ -32,6 +32,22 @@ public:
     // Starts `child` on `display` in the session; `extra` is added to its environment.
     void start(ChildProgram &child, const QStringList &arguments, const QString &display,
                const QProcessEnvironment &extra = QProcessEnvironment()) const;
+    // Starts the session (see start()), chooses the wallpaper for the lock screen in
+    // kscreenlockerrc, starts `greeter` (Plasma's kscreenlocker_greet) on `display` in its testing
+    // mode and waits for it to say that the screen is locked. With `frameRate` not null it is
+    // written into the wallpaper's settings first, as a user's hand-edited file would hold it.
+    bool lock(ChildProgram &greeter, const QString &display,
+              const QProcessEnvironment &extra = QProcessEnvironment(),
+              const QString &frameRate = QString());
+    // Starts `activities` (kactivitymanagerd) and `shell` (plasmashell, with the wallpaper's notes
+    // on) in the started session on `display`, chooses the wallpaper on every desktop through the
+    // shell's script interface, removes the panels and waits for the sea on the screen. Empty
+    // when done, else what went wrong. `extra` is added to the environment of both (e.g. to run
+    // them on Wayland).
+    QString showDesktop(ChildProgram &activities, ChildProgram &shell, const QString &display,
+                        const QProcessEnvironment &extra = QProcessEnvironment());
+    // Runs `script` in the shell's script interface; false when the call failed.
+    bool evaluate(const QString &script) const;
     // Calls `method` of `object` at `service` on the session bus with dbus-send, e.g. a string
     // argument as "string:text"; its reply, or null when the call failed.
     QString call(const QString &service, const QString &object, const QString &method,

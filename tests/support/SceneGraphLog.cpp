@@ -12,3 +12,10 @@ int SceneGraphLog::softwareFrames(const QByteArray &log)
     // (A message pattern of the environment may leave out the category.)
     return log.count("Frame rendered with 'software' renderloop");
 }
+
+int SceneGraphLog::frames(const QByteArray &log)
+{
+    // The basic and software loops name themselves; the threaded loop's render thread notes
+    // each frame it rendered.
+    return log.count("Frame rendered with '") + log.count("syncAndRender: frame rendered in");
+}

@@ -17,6 +17,8 @@ public:
     // The frames that `log` (what such a program wrote on standard error) says the software
     // scene graph's own render loop rendered.
     static int softwareFrames(const QByteArray &log);
+    // The frames that `log` says any render loop rendered.
+    static int frames(const QByteArray &log);
 };
 
 #endif // SCENEGRAPHLOG_H

@@ -35,12 +35,6 @@ private slots:
     void oneWallpaperPerScreen();
 
 private:
-    // Starts the greeter on `display` and waits for it to say that the screen is locked.
-    // With `frameRate` not null it is written into the wallpaper's settings first, as a user's
-    // hand-edited kscreenlockerrc would hold it.
-    bool lock(PlasmaSession &session, ChildProgram &greeter, const QString &display,
-              const QProcessEnvironment &extra = QProcessEnvironment(),
-              const QString &frameRate = QString());
     // Runs xrandr on `x`'s display; true when it did what it was asked.
     static bool xrandr(const XServer &x, const QStringList &arguments);
     // Ends the greeter by its pid: it would wait for a password for ever.
@@ -54,26 +48,6 @@ void tst_LockScreen::initTestCase()
             QT_VERSION_MAJOR == 5
                 ? "Plasma's lock screen (kscreenlocker_greet from libkscreenlocker5) is not installed"
                 : "Plasma's lock screen (kscreenlocker_greet from libkscreenlocker6) is not installed");
-}
-
-bool tst_LockScreen::lock(PlasmaSession &session, ChildProgram &greeter, const QString &display,
-                          const QProcessEnvironment &extra, const QString &frameRate)
-{
-    if (!session.start()
-        || !session.writeConfig("kscreenlockerrc", {"Greeter"}, "WallpaperPlugin", "vantrel"))
-        return false;
-    if (!frameRate.isNull()
-        && !session.writeConfig("kscreenlockerrc", {"Greeter", "Wallpaper", "vantrel", "General"},
-                                "FrameRate", frameRate))
-        return false;
-    greeter.keepErrors();
-    session.start(greeter, {"--testing"}, display, extra);
-    // Its one line on standard output; a greeter that fails ends without it.
-    for (QString line = greeter.readLine(ceiling); !line.isNull(); line = greeter.readLine(ceiling)) {
-        if (line.startsWith("Locked at"))
-            return true;
-    }
-    return false;
 }
 
 bool tst_LockScreen::unlock(ChildProgram &greeter)
@@ -120,7 +94,7 @@ void tst_LockScreen::seaUnderTheClock()
         rules += ';' + SceneGraphLog::frameRules();
     }
     extra.insert("QT_LOGGING_RULES", rules);
-    QVERIFY2(lock(session, greeter, x.name, extra, frameRate), greeter.errors().constData());
+    QVERIFY2(session.lock(greeter, x.name, extra, frameRate), greeter.errors().constData());
     int from = 0;
     QCOMPARE(PlasmaSession::waitForNote(greeter, "frame rate", from, ceiling), qint64(shownRate));
 
@@ -196,7 +170,7 @@ void tst_LockScreen::oneWallpaperPerScreen()
     ChildProgram greeter(KSCREENLOCKER_GREET);
     QProcessEnvironment notes;
     notes.insert("QT_LOGGING_RULES", notesOn);
-    QVERIFY2(lock(session, greeter, x.name, notes), greeter.errors().constData());
+    QVERIFY2(session.lock(greeter, x.name, notes), greeter.errors().constData());
     // The greeter opens a window with a wallpaper of its own on each screen: two were made.
     int from = 0;
     const auto newWallpaper = [&](const QString &screen) {

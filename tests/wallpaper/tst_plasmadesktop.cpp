@@ -45,17 +45,8 @@ private slots:
     void seaOnWayland();
 
 private:
-    // Starts the activity manager and the shell in `session` (started) on `x`, chooses the wallpaper on
-    // every desktop through the shell's script interface and waits for the sea on the screen.
-    // Empty when done, else what went wrong.
-    // `extra` is added to the environment of both (e.g. to run them on Wayland).
-    static QString showSea(const XServer &x, PlasmaSession &session, ChildProgram &activities,
-                           ChildProgram &shell,
-                           const QProcessEnvironment &extra = QProcessEnvironment());
     // The sea on `desktop`'s shell on a 1280x720 Xvfb with openbox, as showSea.
     static QString showSeaOnX11(Desktop &desktop);
-    // Runs `script` in the shell's script interface; false when the call failed.
-    static bool evaluate(const PlasmaSession &session, const QString &script);
     // Runs wmctrl on `x`'s display; true when it did what it was asked.
     static bool wmctrl(const XServer &x, const QStringList &arguments);
     // Opens a small window on `x`, which covers no screen, and waits for the sea's water to
@@ -111,71 +102,6 @@ void tst_PlasmaDesktop::pausesUnderACoveringWindow_data()
     QTest::newRow("full screen") << "add,fullscreen";
 }
 
-QString tst_PlasmaDesktop::showSea(const XServer &x, PlasmaSession &session, ChildProgram &activities,
-                                   ChildProgram &shell, const QProcessEnvironment &extra)
-{
-    // The shell gives up at once without the activity manager, which it does not wait for (nor
-    // does the bus start it on demand everywhere).
-    session.start(activities, {}, x.name, extra);
-    if (!activities.process.waitForStarted()
-        || !QTest::qWaitFor(
-            [&]() {
-                return !session
-                            .call("org.kde.ActivityManager", "/ActivityManager",
-                                  "org.freedesktop.DBus.Peer.Ping")
-                            .isNull();
-            },
-            ceiling))
-        return "the activity manager did not come on the bus";
-    shell.keepErrors();
-    QProcessEnvironment notes = extra;
-    notes.insert("QT_LOGGING_RULES", "vantrel.wallpaper.debug=true");
-    session.start(shell, {"--no-respawn"}, x.name, notes);
-    if (!shell.process.waitForStarted())
-        return "no shell";
-
-    // Once the shell is on the bus: the sea on every desktop, and no panel over it.
-    if (!QTest::qWaitFor(
-            [&]() {
-                return shell.process.state() != QProcess::Running
-                       || !session
-                               .call("org.kde.plasmashell", "/PlasmaShell",
-                                     "org.freedesktop.DBus.Peer.Ping")
-                               .isNull();
-            },
-            ceiling)
-        || shell.process.state() != QProcess::Running)
-        return "the shell did not come on the bus";
-    // The script interface may answer before the shell has its desktops: asked again until it
-    // takes the script.
-    if (!QTest::qWaitFor(
-            [&]() {
-                return evaluate(session,
-                                "var ds = desktops();"
-                                "if (ds.length == 0) throw 'no desktop yet';"
-                                "for (var i = 0; i < ds.length; ++i) ds[i].wallpaperPlugin = 'vantrel';"
-                                "var ps = panels();"
-                                "for (var i = 0; i < ps.length; ++i) ps[i].remove();")
-                       || shell.process.state() != QProcess::Running;
-            },
-            ceiling)
-        || shell.process.state() != QProcess::Running)
-        return "the shell's script interface refused the wallpaper";
-    // The wallpaper was loaded, not another: it notes its rate.
-    int from = 0;
-    const qint64 rate = PlasmaSession::waitForNote(shell, "frame rate", from, ceiling);
-    if (rate != 40)
-        return QString("the wallpaper noted the frame rate %1, not 40").arg(rate);
-    QString problem;
-    if (!QTest::qWaitFor(
-            [&]() {
-                return (problem = ScenePicture::seaBands(ScenePicture::grabDisplay(x.name))).isEmpty();
-            },
-            ceiling))
-        return problem;
-    return QString();
-}
-
 QString tst_PlasmaDesktop::showSeaOnX11(Desktop &desktop)
 {
     if (!desktop.x.start({"Xvfb", "-screen", "0", "1280x720x24"}))
@@ -184,15 +110,7 @@ QString tst_PlasmaDesktop::showSeaOnX11(Desktop &desktop)
         return "no window manager";
     if (!desktop.session.start())
         return "no session bus";
-    return showSea(desktop.x, desktop.session, desktop.activities, desktop.shell);
-}
-
-bool tst_PlasmaDesktop::evaluate(const PlasmaSession &session, const QString &script)
-{
-    return !session
-                .call("org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript",
-                      {"string:" + script})
-                .isNull();
+    return desktop.session.showDesktop(desktop.activities, desktop.shell, desktop.x.name);
 }
 
 void tst_PlasmaDesktop::pausesUnderACoveringWindow()
@@ -276,14 +194,14 @@ void tst_PlasmaDesktop::frameRateFromSettings()
     // configuration, through the shell, which hands it to the running wallpaper. First a rate
     // of no row, so that each row's setting is a change.
     const auto setFrameRate = [&](const QString &rate) {
-        return evaluate(session, "var ds = desktops();"
-                                 "for (var i = 0; i < ds.length; ++i) {"
-                                 "  ds[i].currentConfigGroup = ['Wallpaper', 'vantrel', 'General'];"
-                                 "  ds[i].writeConfig('FrameRate', "
-                                     + rate
-                                     + ");"
-                                       "  ds[i].reloadConfig();"
-                                       "}");
+        return session.evaluate("var ds = desktops();"
+                                "for (var i = 0; i < ds.length; ++i) {"
+                                "  ds[i].currentConfigGroup = ['Wallpaper', 'vantrel', 'General'];"
+                                "  ds[i].writeConfig('FrameRate', "
+                                + rate
+                                + ");"
+                                  "  ds[i].reloadConfig();"
+                                  "}");
     };
     int from = shell.errors().size();
     QVERIFY(setFrameRate("3"));
@@ -321,7 +239,7 @@ void tst_PlasmaDesktop::settingsPage()
 
     // The desktop's settings dialog, as its context menu opens it: it opens on the page of the
     // desktop's wallpaper, ours.
-    QVERIFY(evaluate(desktop.session, "desktops()[0].showConfigurationInterface();"));
+    QVERIFY(desktop.session.evaluate("desktops()[0].showConfigurationInterface();"));
     const qulonglong dialog = XdoTool::waitForWindow(shell.process.processId(), "Settings$", ceiling,
                                                      x.name);
     QVERIFY2(dialog, shell.errors().constData());
@@ -388,7 +306,7 @@ void tst_PlasmaDesktop::seaOnWayland()
     wayland.insert("QT_QPA_PLATFORM", "wayland");
     ChildProgram activities(KACTIVITYMANAGERD);
     ChildProgram shell("plasmashell");
-    const QString problem = showSea(x, session, activities, shell, wayland);
+    const QString problem = session.showDesktop(activities, shell, x.name, wayland);
     QVERIFY2(problem.isEmpty(), qPrintable(problem + '\n' + shell.errors() + kwin.errors()));
     const auto screen = [&x]() { return ScenePicture::grabDisplay(x.name); };
     const double changed = ScenePicture::waitForMovingWater(screen(), screen, ceiling);
