@@ -1,32 +1,18 @@
-#include "ScenePicture.h"
-#include "SeaWindow.h"
-
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLibraryInfo>
 #include <QQmlComponent>
-#include <QQmlPropertyMap>
-#include <QQuickItem>
+#include <QQmlEngine>
 #include <QStandardItemModel>
 #include <QtTest>
 
-// Plasma 6 does not run on Debian 12, so the wallpaper's Plasma 6 variant meets the types it
-// names from Plasma in stand-ins of the test's own, with the names, kinds (object or singleton)
-// and properties Plasma 6 gives them; what they do is the test's to decide.
-
-// The root item Plasma 6 wants, with the settings from contents/config/main.xml.
-class WallpaperItem : public QQuickItem
-{
-    Q_OBJECT
-    Q_PROPERTY(QQmlPropertyMap *configuration READ configuration CONSTANT)
-
-public:
-    WallpaperItem() { settings.insert(QStringLiteral("FrameRate"), 40); }
-    QQmlPropertyMap *configuration() { return &settings; }
-
-    QQmlPropertyMap settings;
-};
+// What Plasma 6's real shell and lock screen (tst_plasmadesktop, tst_lockscreen) cannot be
+// made to show here: the windows of the task manager that must not pause the sea (minimised,
+// on another screen, launchers, ordinary windows, the desktop shown), and the package's
+// metadata as the build wrote it. The types the package names from Plasma meet stand-ins of
+// the test's own, with the names, kinds (object or singleton) and properties Plasma 6 gives
+// them; what they do is the test's to decide.
 
 // KF6's KWindowSystem: a singleton, no longer an object to make.
 class WindowSystem : public QObject
@@ -107,13 +93,6 @@ struct Window
     bool fullScreen = false;
 };
 
-// A window's scene that loads the package's main.qml as Plasma does, filling the window.
-QByteArray loadingTheWallpaper()
-{
-    return "import QtQuick\nLoader { source: \""
-           + QUrl::fromLocalFile(packageDir + "/contents/ui/main.qml").toEncoded() + "\" }";
-}
-
 QStandardItem *rowOf(const Window &w)
 {
     auto *row = new QStandardItem;
@@ -136,9 +115,6 @@ class tst_Plasma6Wallpaper : public QObject
 private slots:
     void initTestCase();
     void metadata();
-    void drawsTheSea();
-    void frameRateFromSettings_data();
-    void frameRateFromSettings();
     void pausesUnderCoveringWindows_data();
     void pausesUnderCoveringWindows();
 
@@ -148,7 +124,6 @@ private:
 
 void tst_Plasma6Wallpaper::initTestCase()
 {
-    qmlRegisterType<WallpaperItem>("org.kde.plasma.plasmoid", 2, 0, "WallpaperItem");
     qmlRegisterSingletonInstance("org.kde.kwindowsystem", 1, 0, "KWindowSystem", &windowSystem);
     qmlRegisterType<TasksModel>("org.kde.taskmanager", 0, 1, "TasksModel");
     qmlRegisterType<VirtualDesktopInfo>("org.kde.taskmanager", 0, 1, "VirtualDesktopInfo");
@@ -167,52 +142,6 @@ void tst_Plasma6Wallpaper::metadata()
     QCOMPARE(plugin.value("Version").toString(), QStringLiteral(VANTREL_VERSION));
 }
 
-void tst_Plasma6Wallpaper::drawsTheSea()
-{
-    SeaWindow w(loadingTheWallpaper());
-    QVERIFY2(w.root, qPrintable(w.status));
-    const auto *loader = w.root.data();
-    QVERIFY2(qobject_cast<WallpaperItem *>(loader->property("item").value<QObject *>()),
-             "the wallpaper's root is no WallpaperItem");
-    w.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-    QVERIFY(w.waitForFrames("sea", 3));
-    const QString bands = ScenePicture::seaBands(w.grab());
-    QVERIFY2(bands.isEmpty(), qPrintable(bands));
-}
-
-void tst_Plasma6Wallpaper::frameRateFromSettings_data()
-{
-    QTest::addColumn<QVariant>("frameRate");
-    QTest::addColumn<int>("frameInterval");
-    QTest::newRow("10 a second") << QVariant(10) << 100;
-    QTest::newRow("1 a second") << QVariant(1) << 1000;
-    QTest::newRow("40 a second") << QVariant(40) << 25;
-    QTest::newRow("above 40") << QVariant(400) << 25;
-    QTest::newRow("none") << QVariant() << 25;
-    // What a hand-edited file may hold.
-    QTest::newRow("0") << QVariant(0) << 1000;
-    QTest::newRow("below 1") << QVariant(-5) << 1000;
-    QTest::newRow("text") << QVariant(QStringLiteral("fast")) << 25;
-    QTest::newRow("a number as text") << QVariant(QStringLiteral("8")) << 125;
-}
-
-void tst_Plasma6Wallpaper::frameRateFromSettings()
-{
-    QFETCH(QVariant, frameRate);
-    QFETCH(int, frameInterval);
-    SeaWindow w(loadingTheWallpaper());
-    QVERIFY2(w.root, qPrintable(w.status));
-    auto *wallpaper = qobject_cast<WallpaperItem *>(w.root->property("item").value<QObject *>());
-    QVERIFY(wallpaper);
-    // A setting another than the test's: the change, not the start, is what is checked.
-    wallpaper->settings.insert(QStringLiteral("FrameRate"), 20);
-    QTRY_COMPARE(w.number("sea", "frameInterval"), 50);
-    wallpaper->settings.insert(QStringLiteral("FrameRate"), frameRate);
-    QTRY_COMPARE(w.number("sea", "frameInterval"), frameInterval);
-    QCOMPARE(w.item("sea")->property("running").toBool(), true);
-}
-
 void tst_Plasma6Wallpaper::pausesUnderCoveringWindows_data()
 {
     QTest::addColumn<Window>("window");
@@ -222,8 +151,7 @@ void tst_Plasma6Wallpaper::pausesUnderCoveringWindows_data()
     QTest::addColumn<bool>("covered");
     const QRect over(0, 0, 1280, 690);
     const QRect besides(1280, 0, 1280, 720);
-    QTest::newRow("maximised") << Window{over, true, false, true, false} << false << true << true;
-    QTest::newRow("full screen") << Window{screen, true, false, false, true} << false << true << true;
+    // (A maximised and a full-screen window pause the sea in the real shell's test.)
     QTest::newRow("maximised, minimised")
         << Window{over, true, true, true, false} << false << false << false;
     QTest::newRow("maximised, on the other screen")
