@@ -96,28 +96,13 @@ QSGNode *SeaItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
         // The first frame in a window: a new sea steps to its first, one that drew before
         // shows where it stood.
     }
-    sea->setSize(size(), framebufferRect());
+    const QSizeF windowPixels = QSizeF(window()->size()) * window()->effectiveDevicePixelRatio();
+    sea->setSize(size(), windowPixels.toSize());
     if (frameWanted)
         sea->wantStep();
     frameWanted = false;
     sea->markDirty(QSGNode::DirtyMaterial);
     return sea;
-}
-
-QRect SeaItem::framebufferRect() const
-{
-    // The scene's rectangle in pixels, its rows counted from the bottom, as GL counts them.
-    const qreal ratio = window()->effectiveDevicePixelRatio();
-    // The edges are rounded and the size taken between them: a rectangle built from two
-    // corner points would count its far edge's pixels in too, one column and one row more,
-    // and the scene drawn that much larger would no longer lie on the item's pixels.
-    const QRectF scene = mapRectToScene(boundingRect());
-    const int left = qRound(scene.left() * ratio);
-    const int top = qRound(scene.top() * ratio);
-    const int right = qRound(scene.right() * ratio);
-    const int bottom = qRound(scene.bottom() * ratio);
-    const int height = qRound(window()->height() * ratio);
-    return QRect(left, height - bottom, right - left, bottom - top);
 }
 
 QSGNode *SeaItem::stillPicture(QSGNode *node)

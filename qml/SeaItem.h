@@ -55,8 +55,6 @@ private:
     // The scene graph's OpenGL context, during a synchronisation; null for any other API.
     QOpenGLContext *sceneGraphContext() const;
     QSGNode *stillPicture(QSGNode *node);
-    // Where the item lies in its window's framebuffer.
-    QRect framebufferRect() const;
 
     QTimer *frameTimer;
     bool running = true;

@@ -5,6 +5,7 @@
 
 #include <QMatrix4x4>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <qopengl.h>
 
 #include <algorithm>
@@ -25,10 +26,10 @@ SeaRenderNode::~SeaRenderNode()
         scene.abandonTextures();
 }
 
-void SeaRenderNode::setSize(const QSizeF &itemSize, const QRect &pixels)
+void SeaRenderNode::setSize(const QSizeF &itemSize, const QSize &windowPixels)
 {
     size = itemSize;
-    target = pixels;
+    window = windowPixels;
 }
 
 QSGRenderNode::StateFlags SeaRenderNode::changedStates() const
@@ -61,25 +62,93 @@ void SeaRenderNode::releaseTextures()
     texturesIn = nullptr;
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+void SeaRenderNode::prepare()
+{
+    // Qt 6.4 points matrix() at a value of its own preparation, gone by the time it renders.
+    placed = *matrix();
+}
+#endif
+
+QRect SeaRenderNode::targetViewport(QOpenGLContext *context) const
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 sets its viewport lazily, with the first item it draws itself: before that, GL's
+    // viewport is whatever an earlier pass, or an earlier frame, left. What it draws into is
+    // bound, though, and its viewport is all of that.
+    const QSize pixels = framebufferSize(context);
+    if (!pixels.isEmpty())
+        return QRect(QPoint(0, 0), pixels);
+#else
+    // Qt 5 sets the viewport before it draws any item.
+    Q_UNUSED(context);
+#endif
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, box);
+    return QRect(box[0], box[1], box[2], box[3]);
+}
+
+QSize SeaRenderNode::framebufferSize(QOpenGLContext *context) const
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    if (GLuint(bound) == context->defaultFramebufferObject())
+        return window;
+    // A framebuffer object: the size of what it draws colour into, a texture (a layer) or a
+    // renderbuffer (a layer with samples). Each binding looked at is put back.
+    QOpenGLFunctions *f = context->functions();
+    GLint type = GL_NONE;
+    GLint name = 0;
+    f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                             GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                             GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+    GLint width = 0;
+    GLint height = 0;
+    if (type == GL_RENDERBUFFER) {
+        GLint was = 0;
+        glGetIntegerv(GL_RENDERBUFFER_BINDING, &was);
+        f->glBindRenderbuffer(GL_RENDERBUFFER, GLuint(name));
+        f->glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
+        f->glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
+        f->glBindRenderbuffer(GL_RENDERBUFFER, GLuint(was));
+    } else if (type == GL_TEXTURE && f->glIsTexture(GLuint(name))) {
+        GLint level = 0;
+        f->glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                                 GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &level);
+        GLint was = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &was);
+        glBindTexture(GL_TEXTURE_2D, GLuint(name));
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+        glBindTexture(GL_TEXTURE_2D, GLuint(was));
+    }
+    // A texture of another kind (a cube face, samples of its own) was not a 2D one to bind:
+    // its error is this node's own, and goes; the viewport GL has must do.
+    if (width <= 0 || height <= 0) {
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        return QSize();
+    }
+    return QSize(width, height);
+}
+
 void SeaRenderNode::render(const RenderState *state)
 {
     QOpenGLContext *context = QOpenGLContext::currentContext();
     if (!context || size.isEmpty())
         return;
 
+    // Where the item lies in what is drawn into: its corners through the scene graph's
+    // matrices to normalised device coordinates, and through the viewport to pixels. That
+    // may be the window, or a texture (a layer, an effect's source) of a size of its own that
+    // the scene graph draws with its rows the other way round.
+    const QRect viewport = targetViewport(context);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    // Qt 6 sets its viewport lazily, in its own commands, and hands render nodes matrices
-    // whose meaning changed between its versions: where the item lies in the window, as the
-    // item measured it, is the target.
-    const QRect pixels = target;
-    const bool upsideDown = false;
+    const QMatrix4x4 toDevice = *state->projectionMatrix() * placed;
 #else
-    // Where the item lies in the framebuffer: its corners through the scene graph's matrices
-    // to normalised device coordinates, and through the viewport to pixels.
-    GLint box[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, box);
-    const QRect viewport(box[0], box[1], box[2], box[3]);
     const QMatrix4x4 toDevice = *state->projectionMatrix() * *matrix();
+#endif
     const QPointF topLeft = toDevice.map(QPointF(0.0, 0.0));
     const QPointF bottomRight = toDevice.map(QPointF(size.width(), size.height()));
     const auto column = [&](double ndc) { return viewport.x() + (ndc + 1.0) * 0.5 * viewport.width(); };
@@ -92,7 +161,6 @@ void SeaRenderNode::render(const RenderState *state)
     // GL counts rows from the bottom: an item whose top lands below its bottom is drawn into
     // a framebuffer read top row first.
     const bool upsideDown = row(topLeft.y()) < row(bottomRight.y());
-#endif
     if (pixels.isEmpty())
         return;
 

@@ -3,6 +3,7 @@
 
 #include "SceneRenderer.h"
 
+#include <QMatrix4x4>
 #include <QSGRenderNode>
 #include <QSizeF>
 
@@ -21,26 +22,36 @@ public:
     explicit SeaRenderNode(std::shared_ptr<SceneAnimation> animation);
     ~SeaRenderNode() override;
 
-    // The item's size, in its own coordinates, and where it lies in its window's framebuffer
-    // (pixels, GL's window coordinates).
-    void setSize(const QSizeF &size, const QRect &pixels);
+    // The item's size, in its own coordinates, and its window's size in pixels.
+    void setSize(const QSizeF &size, const QSize &windowPixels);
     // The next frame rendered steps the animation.
     void wantStep() { stepWanted = true; }
 
     StateFlags changedStates() const override;
     RenderingFlags flags() const override;
     QRectF rect() const override;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    void prepare() override;
+#endif
     void render(const RenderState *state) override;
     void releaseResources() override;
 
 private:
+    // The viewport of what the scene graph draws into now, in pixels.
+    QRect targetViewport(QOpenGLContext *context) const;
+    // The size of the framebuffer bound now; empty when it cannot be told.
+    QSize framebufferSize(QOpenGLContext *context) const;
     // The textures go, if their context is the current one.
     void releaseTextures();
 
     std::shared_ptr<SceneAnimation> animation;
     SceneRenderer scene;
     QSizeF size;
-    QRect target;
+    QSize window;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // The item's matrix to the scene graph's root, as taken when preparing the frame.
+    QMatrix4x4 placed;
+#endif
     bool stepWanted = false;
     // The context that holds the scene's textures.
     QOpenGLContext *texturesIn = nullptr;

@@ -287,6 +287,7 @@ private slots:
     void goesOnFromItsFrame_data();
     void goesOnFromItsFrame();
     void sameSkyAsTheWidget();
+    void staysOnItsOwnPixels_data();
     void staysOnItsOwnPixels();
     void properties();
 };
@@ -602,16 +603,42 @@ void tst_SeaItem::sameSkyAsTheWidget()
     QVERIFY2(bands.isEmpty(), qPrintable(bands));
 }
 
+void tst_SeaItem::staysOnItsOwnPixels_data()
+{
+    // Where the sea lands in the window: always at (100, 50), 320x180, whatever it is drawn
+    // into first. A layer or an effect's source is a texture of its own, which the scene graph
+    // draws upside down (GL counts its rows from the bottom) and of a size of its own.
+    QTest::addColumn<QByteArray>("scene");
+    QTest::newRow("in its window") << QByteArray(
+        "Item { Sea { objectName: \"sea\"; x: 100; y: 50; width: 320; height: 180 } }");
+    QTest::newRow("in a layer") << QByteArray(
+        "Item { Item { x: 100; y: 50; width: 320; height: 180; layer.enabled: true\n"
+        "Sea { objectName: \"sea\"; anchors.fill: parent } } }");
+    QTest::newRow("in a layer larger than it, at an offset")
+        << QByteArray("Item { Item { x: 60; y: 30; width: 420; height: 260; layer.enabled: true\n"
+                      "Sea { objectName: \"sea\"; x: 40; y: 20; width: 320; height: 180 } } }");
+    // As a lock screen shows its wallpaper: the item itself hidden, an effect's source of it
+    // drawn elsewhere in the window.
+    QTest::newRow("through an effect's source")
+        << QByteArray("Item { Item { id: wallpaper; x: 200; y: 120; width: 320; height: 180\n"
+                      "Sea { objectName: \"sea\"; anchors.fill: parent } }\n"
+                      "ShaderEffectSource { sourceItem: wallpaper; hideSource: true\n"
+                      "x: 100; y: 50; width: 320; height: 180 } }");
+    QTest::newRow("through an effect's source, in a layer")
+        << QByteArray("Item { Item { id: wallpaper; x: 0; y: 0; width: 320; height: 180\n"
+                      "Sea { objectName: \"sea\"; anchors.fill: parent } }\n"
+                      "Item { x: 90; y: 40; width: 340; height: 200; layer.enabled: true\n"
+                      "ShaderEffectSource { sourceItem: wallpaper; hideSource: true\n"
+                      "x: 10; y: 10; width: 320; height: 180 } } }");
+}
+
 void tst_SeaItem::staysOnItsOwnPixels()
 {
-    // A sea that does not fill its window: every pixel of its rectangle is the scene's, and
-    // not one pixel beyond it, on any side, is touched; a scene one pixel larger than the
-    // item would be scaled and shifted against the same frame drawn elsewhere.
-    SeaWindow w(R"(
-import QtQuick 2.0
-import Vantrel 1.0
-Item { Sea { objectName: "sea"; x: 100; y: 50; width: 320; height: 180 } }
-)");
+    // A sea that does not fill its window: every pixel of its rectangle is the scene's, the
+    // right way up, and not one pixel beyond it, on any side, is touched; a scene one pixel
+    // larger than the item would be scaled and shifted against the same frame drawn elsewhere.
+    QFETCH(QByteArray, scene);
+    SeaWindow w("import QtQuick 2.0\nimport Vantrel 1.0\n" + scene);
     QVERIFY2(w.root, qPrintable(w.status));
     // A colour the scene never draws.
     const QRgb background = qRgb(0xff, 0x00, 0xff);
@@ -619,8 +646,12 @@ Item { Sea { objectName: "sea"; x: 100; y: 50; width: 320; height: 180 } }
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     QVERIFY(w.waitForFrames(sea, 3));
+    QVERIFY(w.drawFrame());
     const QImage picture = w.grab();
     QCOMPARE(picture.size(), QSize(640, 360));
+    // The sky on top, the water below.
+    const QString bands = ScenePicture::seaBands(picture.copy(100, 50, 320, 180));
+    QVERIFY2(bands.isEmpty(), qPrintable(bands));
     // The lines just outside the item: all background.
     QCOMPARE(ScenePicture::pixelsOf(picture.copy(99, 50, 1, 180), background), 180);
     QCOMPARE(ScenePicture::pixelsOf(picture.copy(420, 50, 1, 180), background), 180);
