@@ -1,4 +1,5 @@
 #include "QtVantrel.h"
+#include "ChildProgram.h"
 #include "ScenePicture.h"
 #include "SeaWindow.h"
 
@@ -13,6 +14,7 @@
 #include <qopengl.h>
 
 #include <atomic>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -40,6 +42,36 @@ const QString sea = QStringLiteral("sea");
 
 // Every wait in this test waits for a state, up to this ceiling.
 const int ceiling = 60000;
+
+// Where the sea lands in a 640x360 window: always at (100, 50), 320x180, whatever it is drawn
+// into first. A layer or an effect's source is a texture of its own, which the scene graph
+// draws upside down (GL counts its rows from the bottom) and of a size of its own.
+struct Placement
+{
+    const char *name;
+    const char *scene;
+};
+const Placement placements[] = {
+    {"in its window", "Item { Sea { objectName: \"sea\"; x: 100; y: 50; width: 320; height: 180 } }"},
+    {"in a layer", "Item { Item { x: 100; y: 50; width: 320; height: 180; layer.enabled: true\n"
+                   "Sea { objectName: \"sea\"; anchors.fill: parent } } }"},
+    {"in a layer larger than it, at an offset",
+     "Item { Item { x: 60; y: 30; width: 420; height: 260; layer.enabled: true\n"
+     "Sea { objectName: \"sea\"; x: 40; y: 20; width: 320; height: 180 } } }"},
+    // As a lock screen shows its wallpaper: the item itself hidden, an effect's source of it
+    // drawn elsewhere in the window.
+    {"through an effect's source",
+     "Item { Item { id: wallpaper; x: 200; y: 120; width: 320; height: 180\n"
+     "Sea { objectName: \"sea\"; anchors.fill: parent } }\n"
+     "ShaderEffectSource { sourceItem: wallpaper; hideSource: true\n"
+     "x: 100; y: 50; width: 320; height: 180 } }"},
+    {"through an effect's source, in a layer",
+     "Item { Item { id: wallpaper; x: 0; y: 0; width: 320; height: 180\n"
+     "Sea { objectName: \"sea\"; anchors.fill: parent } }\n"
+     "Item { x: 90; y: 40; width: 340; height: 200; layer.enabled: true\n"
+     "ShaderEffectSource { sourceItem: wallpaper; hideSource: true\n"
+     "x: 10; y: 10; width: 320; height: 180 } } }"},
+};
 
 // The scene view that draws only when asked: its frame timer is held, and every paint is one
 // step of its animation, counted. It keeps the picture of the frame numbered `keep`.
@@ -289,6 +321,8 @@ private slots:
     void sameSkyAsTheWidget();
     void staysOnItsOwnPixels_data();
     void staysOnItsOwnPixels();
+    void drawsAtItsScreensScale_data();
+    void drawsAtItsScreensScale();
     void properties();
 };
 
@@ -605,31 +639,9 @@ void tst_SeaItem::sameSkyAsTheWidget()
 
 void tst_SeaItem::staysOnItsOwnPixels_data()
 {
-    // Where the sea lands in the window: always at (100, 50), 320x180, whatever it is drawn
-    // into first. A layer or an effect's source is a texture of its own, which the scene graph
-    // draws upside down (GL counts its rows from the bottom) and of a size of its own.
     QTest::addColumn<QByteArray>("scene");
-    QTest::newRow("in its window") << QByteArray(
-        "Item { Sea { objectName: \"sea\"; x: 100; y: 50; width: 320; height: 180 } }");
-    QTest::newRow("in a layer") << QByteArray(
-        "Item { Item { x: 100; y: 50; width: 320; height: 180; layer.enabled: true\n"
-        "Sea { objectName: \"sea\"; anchors.fill: parent } } }");
-    QTest::newRow("in a layer larger than it, at an offset")
-        << QByteArray("Item { Item { x: 60; y: 30; width: 420; height: 260; layer.enabled: true\n"
-                      "Sea { objectName: \"sea\"; x: 40; y: 20; width: 320; height: 180 } } }");
-    // As a lock screen shows its wallpaper: the item itself hidden, an effect's source of it
-    // drawn elsewhere in the window.
-    QTest::newRow("through an effect's source")
-        << QByteArray("Item { Item { id: wallpaper; x: 200; y: 120; width: 320; height: 180\n"
-                      "Sea { objectName: \"sea\"; anchors.fill: parent } }\n"
-                      "ShaderEffectSource { sourceItem: wallpaper; hideSource: true\n"
-                      "x: 100; y: 50; width: 320; height: 180 } }");
-    QTest::newRow("through an effect's source, in a layer")
-        << QByteArray("Item { Item { id: wallpaper; x: 0; y: 0; width: 320; height: 180\n"
-                      "Sea { objectName: \"sea\"; anchors.fill: parent } }\n"
-                      "Item { x: 90; y: 40; width: 340; height: 200; layer.enabled: true\n"
-                      "ShaderEffectSource { sourceItem: wallpaper; hideSource: true\n"
-                      "x: 10; y: 10; width: 320; height: 180 } } }");
+    for (const Placement &placement : placements)
+        QTest::newRow(placement.name) << QByteArray(placement.scene);
 }
 
 void tst_SeaItem::staysOnItsOwnPixels()
@@ -645,23 +657,66 @@ void tst_SeaItem::staysOnItsOwnPixels()
     w.window.setColor(QColor(background));
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    // Run with a scale factor (see drawsAtItsScreensScale), every length is that many pixels.
+    const double ratio = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+    QCOMPARE(w.window.effectiveDevicePixelRatio(), ratio);
+    const auto px = [ratio](int length) { return int(std::lround(length * ratio)); };
     QVERIFY(w.waitForFrames(sea, 3));
     QVERIFY(w.drawFrame());
     const QImage picture = w.grab();
-    QCOMPARE(picture.size(), QSize(640, 360));
+    QCOMPARE(picture.size(), QSize(px(640), px(360)));
+    const QRect item(px(100), px(50), px(320), px(180));
     // The sky on top, the water below.
-    const QString bands = ScenePicture::seaBands(picture.copy(100, 50, 320, 180));
+    const QString bands = ScenePicture::seaBands(picture.copy(item));
     QVERIFY2(bands.isEmpty(), qPrintable(bands));
+    const int columns = item.width();
+    const int rows = item.height();
     // The lines just outside the item: all background.
-    QCOMPARE(ScenePicture::pixelsOf(picture.copy(99, 50, 1, 180), background), 180);
-    QCOMPARE(ScenePicture::pixelsOf(picture.copy(420, 50, 1, 180), background), 180);
-    QCOMPARE(ScenePicture::pixelsOf(picture.copy(100, 49, 320, 1), background), 320);
-    QCOMPARE(ScenePicture::pixelsOf(picture.copy(100, 230, 320, 1), background), 320);
+    QCOMPARE(ScenePicture::pixelsOf(picture.copy(item.left() - 1, item.top(), 1, rows), background),
+             rows);
+    QCOMPARE(ScenePicture::pixelsOf(picture.copy(item.right() + 1, item.top(), 1, rows), background),
+             rows);
+    QCOMPARE(ScenePicture::pixelsOf(picture.copy(item.left(), item.top() - 1, columns, 1), background),
+             columns);
+    QCOMPARE(
+        ScenePicture::pixelsOf(picture.copy(item.left(), item.bottom() + 1, columns, 1), background),
+        columns);
     // Its own outermost lines: all the scene's.
-    QCOMPARE(ScenePicture::pixelsOf(picture.copy(100, 50, 1, 180), background), 0);
-    QCOMPARE(ScenePicture::pixelsOf(picture.copy(419, 50, 1, 180), background), 0);
-    QCOMPARE(ScenePicture::pixelsOf(picture.copy(100, 50, 320, 1), background), 0);
-    QCOMPARE(ScenePicture::pixelsOf(picture.copy(100, 229, 320, 1), background), 0);
+    QCOMPARE(ScenePicture::pixelsOf(picture.copy(item.left(), item.top(), 1, rows), background), 0);
+    QCOMPARE(ScenePicture::pixelsOf(picture.copy(item.right(), item.top(), 1, rows), background), 0);
+    QCOMPARE(ScenePicture::pixelsOf(picture.copy(item.left(), item.top(), columns, 1), background), 0);
+    QCOMPARE(ScenePicture::pixelsOf(picture.copy(item.left(), item.bottom(), columns, 1), background),
+             0);
+}
+
+void tst_SeaItem::drawsAtItsScreensScale_data()
+{
+    QTest::addColumn<QString>("factor");
+    QTest::newRow("twice") << QStringLiteral("2");
+    QTest::newRow("one and a half") << QStringLiteral("1.5");
+}
+
+void tst_SeaItem::drawsAtItsScreensScale()
+{
+    // A window on a screen of another scale: the same scenes, every one of them drawn on the
+    // item's pixels at that scale, not on a part of them nor beyond them. The scale is the
+    // program's from its start: this test again, in a child of its own.
+    QFETCH(QString, factor);
+    ChildProgram child(QCoreApplication::applicationFilePath());
+    QProcessEnvironment scaled;
+    scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), factor);
+    child.start({QStringLiteral("staysOnItsOwnPixels")}, scaled);
+    QVERIFY2(child.process.waitForStarted(ceiling), qPrintable(child.process.errorString()));
+    QVERIFY(child.process.waitForFinished(10 * ceiling));
+    const QString output = QString::fromLocal8Bit(child.process.readAllStandardOutput());
+    QVERIFY2(child.process.exitStatus() == QProcess::NormalExit && child.process.exitCode() == 0,
+             qPrintable(output));
+    // Every scene ran and passed: none was skipped.
+    for (const Placement &placement : placements) {
+        const QString passed = QStringLiteral("PASS   : tst_SeaItem::staysOnItsOwnPixels(%1)")
+                                   .arg(QLatin1String(placement.name));
+        QVERIFY2(output.contains(passed), qPrintable(output));
+    }
 }
 
 void tst_SeaItem::properties()
