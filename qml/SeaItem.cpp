@@ -1,5 +1,6 @@
 #include "SeaItem.h"
 
+#include "FrameClock.h"
 #include "GlStateGuard.h"
 #include "SceneAnimation.h"
 #include "SceneRenderer.h"
@@ -12,21 +13,13 @@
 #include <QSGRendererInterface>
 #include <QSGTexture>
 #include <QSurfaceFormat>
-#include <QTimer>
-
-namespace {
-
-constexpr int defaultInterval = 25;
-
-} // namespace
 
 SeaItem::SeaItem(QQuickItem *parent)
     : QQuickItem(parent)
-    , frameTimer(new QTimer(this))
+    , frameTimer(new FrameClock(this))
 {
     setFlag(ItemHasContents);
-    frameTimer->setInterval(defaultInterval);
-    connect(frameTimer, &QTimer::timeout, this, &SeaItem::tick);
+    connect(frameTimer, &FrameClock::frameDue, this, &SeaItem::tick);
 }
 
 SeaItem::~SeaItem() = default;
@@ -47,12 +40,8 @@ int SeaItem::frameInterval() const
 
 void SeaItem::setFrameInterval(int milliseconds)
 {
-    // A frame needs a turn of the event loop: no interval below one millisecond.
-    milliseconds = qMax(1, milliseconds);
-    if (milliseconds == frameTimer->interval())
-        return;
-    frameTimer->setInterval(milliseconds);
-    Q_EMIT frameIntervalChanged();
+    if (frameTimer->setInterval(milliseconds))
+        Q_EMIT frameIntervalChanged();
 }
 
 qint64 SeaItem::frames() const

@@ -5,8 +5,8 @@
 
 #include <memory>
 
+class FrameClock;
 class QOpenGLContext;
-class QTimer;
 class QQuickWindow;
 class SceneAnimation;
 
@@ -56,7 +56,7 @@ private:
     QOpenGLContext *sceneGraphContext() const;
     QSGNode *stillPicture(QSGNode *node);
 
-    QTimer *frameTimer;
+    FrameClock *frameTimer;
     bool running = true;
     QQuickWindow *shownIn = nullptr;
     // Set by the timer's tick, taken by the next synchronisation: only such a frame steps the

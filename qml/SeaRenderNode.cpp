@@ -21,9 +21,7 @@ SeaRenderNode::~SeaRenderNode()
 {
     // The scene graph deletes its nodes with its context current. Should it ever not be, no
     // GL call reaches into a context that is not the textures' own: they go with it.
-    releaseTextures();
-    if (scene.hasTextures())
-        scene.abandonTextures();
+    scene.releaseTextures();
 }
 
 void SeaRenderNode::setSize(const QSizeF &itemSize, const QSize &windowPixels)
@@ -52,14 +50,7 @@ QRectF SeaRenderNode::rect() const
 
 void SeaRenderNode::releaseResources()
 {
-    releaseTextures();
-}
-
-void SeaRenderNode::releaseTextures()
-{
-    if (texturesIn && QOpenGLContext::currentContext() == texturesIn && scene.hasTextures())
-        scene.release();
-    texturesIn = nullptr;
+    scene.releaseTextures();
 }
 
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
@@ -177,13 +168,11 @@ void SeaRenderNode::render(const RenderState *state)
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     }
 
-    if (texturesIn != context) {
+    if (scene.texturesContext() != context) {
         // A node lives in one scene graph, whose context does not change under it; the
         // textures of any other are beyond reach here.
-        if (scene.hasTextures())
-            scene.abandonTextures();
+        scene.releaseTextures();
         scene.initialize();
-        texturesIn = context;
     } else {
         scene.applyState();
     }

@@ -41,8 +41,6 @@ private:
     QRect targetViewport(QOpenGLContext *context) const;
     // The size of the framebuffer bound now; empty when it cannot be told.
     QSize framebufferSize(QOpenGLContext *context) const;
-    // The textures go, if their context is the current one.
-    void releaseTextures();
 
     std::shared_ptr<SceneAnimation> animation;
     SceneRenderer scene;
@@ -53,8 +51,6 @@ private:
     QMatrix4x4 placed;
 #endif
     bool stepWanted = false;
-    // The context that holds the scene's textures.
-    QOpenGLContext *texturesIn = nullptr;
 };
 
 #endif // SEARENDERNODE_H

@@ -4,6 +4,7 @@
 #include "SceneCamera.h"
 
 #include <QImage>
+#include <QOpenGLContext>
 #include <QTime>
 #include <qopengl.h>
 
@@ -55,20 +56,20 @@ void SceneRenderer::initialize()
     seaTexture.reset(
         new QOpenGLTexture(QImage(QStringLiteral(":/Vantrel.png")), QOpenGLTexture::GenerateMipMaps));
     drewInContext = false;
+    texturesIn = QOpenGLContext::currentContext();
 }
 
-void SceneRenderer::release()
+void SceneRenderer::releaseTextures()
 {
-    seaTexture.reset();
-    backTexture.reset();
-    drewInContext = false;
-}
-
-void SceneRenderer::abandonTextures()
-{
-    // Deliberately not deleted: their destructors would reach for the context.
-    (void)seaTexture.release();
-    (void)backTexture.release();
+    if (texturesIn && QOpenGLContext::currentContext() == texturesIn) {
+        seaTexture.reset();
+        backTexture.reset();
+    } else {
+        // Deliberately not deleted: their destructors would reach for the context.
+        (void)seaTexture.release();
+        (void)backTexture.release();
+    }
+    texturesIn = nullptr;
     drewInContext = false;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CSea;
+class QOpenGLContext;
 class QObject;
 
 // The whole picture, for any OpenGL context that can draw fixed-function: the drifting sky
@@ -32,7 +33,8 @@ public:
     // Seeds rand() from the time of day, so that a new scene gets waves of its own.
     static void seedWaves();
 
-    // The fixed-function state the scene draws with, and both textures, in the current context.
+    // The fixed-function state the scene draws with, and both textures, in the current context,
+    // whose they are from then on.
     void initialize();
     // Only the state: for hosts whose context others share, before every frame.
     void applyState();
@@ -47,13 +49,13 @@ public:
     void paint();
     // Draws the frame stepped last again (the first frame, stepped now, if there is none).
     void paintAgain();
-    // Deletes the textures in the current context (their own).
-    void release();
-    // Forgets the textures without a GL call, for when their context is not current and
-    // cannot be made so: their names go with that context.
-    void abandonTextures();
+    // The textures go: deleted when their own context is current, else forgotten without a
+    // GL call (their names go with that context, and a call would reach into another).
+    void releaseTextures();
 
     bool hasTextures() const { return backTexture || seaTexture; }
+    // The context the textures belong to; null without textures.
+    QOpenGLContext *texturesContext() const { return hasTextures() ? texturesIn : nullptr; }
     double rotation() const { return animation->rotation(); }
     double skyOffset() const { return animation->skyOffset(); }
     // Puts the animation where it would be after some frames.
@@ -70,6 +72,7 @@ private:
 
     // Whether this context has drawn a frame, which left the water texture bound.
     bool drewInContext = false;
+    QOpenGLContext *texturesIn = nullptr;
     std::unique_ptr<QOpenGLTexture> backTexture;
     std::unique_ptr<QOpenGLTexture> seaTexture;
     std::shared_ptr<SceneAnimation> animation;
