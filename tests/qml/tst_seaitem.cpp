@@ -562,10 +562,12 @@ void tst_SeaItem::goesOnFromItsFrame()
         item->setParentItem(other.root.data());
         other.window.show();
     } else {
-        std::atomic<int> invalidated{0};
+        // Shared with the render thread, which says so again when the window goes, long
+        // after this block.
+        const auto invalidated = std::make_shared<std::atomic<int>>(0);
         QObject::connect(
-            &w.window, &QQuickWindow::sceneGraphInvalidated, &w.window, [&] { ++invalidated; },
-            Qt::DirectConnection);
+            &w.window, &QQuickWindow::sceneGraphInvalidated, &w.window,
+            [invalidated] { ++*invalidated; }, Qt::DirectConnection);
         w.window.setPersistentSceneGraph(false);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
         w.window.setPersistentGraphics(false);
@@ -574,7 +576,7 @@ void tst_SeaItem::goesOnFromItsFrame()
 #endif
         w.window.hide();
         w.window.releaseResources();
-        QTRY_VERIFY_WITH_TIMEOUT(invalidated > 0, ceiling);
+        QTRY_VERIFY_WITH_TIMEOUT(*invalidated > 0, ceiling);
         w.window.show();
     }
     QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
