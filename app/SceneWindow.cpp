@@ -1,22 +1,20 @@
 #include "SceneWindow.h"
 
+#include "FrameClock.h"
 #include "FrameRateReadout.h"
 #include "SceneRenderer.h"
 
 #include <QSurfaceFormat>
-#include <QTimer>
 
 SceneWindow::SceneWindow(const SaverMode::ModuleOptions &options)
-    : frameTimer(new QTimer(this))
+    : frameTimer(new FrameClock(this))
     , readout(options.fps ? new FrameRateReadout : nullptr)
 {
     // Waves of its own, from the time it was built.
     SceneRenderer::seedWaves();
     scene.reset(new SceneRenderer(this));
-    // Microseconds to the timer's milliseconds, rounded. A tick asks for a frame; asks that
-    // come before it is drawn are one frame.
-    frameTimer->setInterval(int((qint64(options.delay) + 500) / 1000));
-    connect(frameTimer, &QTimer::timeout, this, [this] { update(); });
+    frameTimer->setIntervalMicroseconds(options.delay);
+    connect(frameTimer, &FrameClock::frameDue, this, [this] { update(); });
     frameTimer->start();
     // The depth buffer a widget's framebuffer has: the sea hides its own far slopes by depth.
     QSurfaceFormat surface = format();
@@ -30,7 +28,7 @@ SceneWindow::~SceneWindow()
     // The textures belong to the window's context, which is still there.
     if (scene->hasTextures()) {
         makeCurrent();
-        scene->release();
+        scene->releaseTextures();
         doneCurrent();
     }
 }

@@ -1,13 +1,13 @@
 #ifndef SCENEWINDOW_H
 #define SCENEWINDOW_H
 
+#include "FrameClock.h"
 #include "SaverMode.h"
 
 #include <QOpenGLWindow>
 #include <QScopedPointer>
 
 class FrameRateReadout;
-class QTimer;
 class SceneRenderer;
 
 // A GL window that draws the scene on a timer of its own, with the frame-rate readout when
@@ -27,7 +27,7 @@ protected:
     void resizeGL(int w, int h) override;
     void paintGL() override;
 
-    QTimer *frameTimer;
+    FrameClock *frameTimer;
     QScopedPointer<SceneRenderer> scene;
     // Null unless the readout was asked for.
     QScopedPointer<FrameRateReadout> readout;

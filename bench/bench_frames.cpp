@@ -5,12 +5,15 @@
 // frame (all threads: ours, the sea's workers, the scene graph's and the rasteriser's), and
 // the rate the 25 ms timer alone reaches. A window that is not exposed, or that gives no
 // frame for a whole minute, is named on standard error and shows "-" in its row; the program
-// then ends with status 1.
+// then ends with status 1. With VANTREL_BENCH_BEFORE_QML naming the QML import folder of
+// another build (an earlier item Sea), that item is measured too, in a child process of this
+// program (one process cannot load two modules Vantrel), between the others of each size.
 #include "QtModule.h"
 #include "QtVantrel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QOpenGLWidget>
 #include <QStringList>
 #include <QTest>
@@ -175,10 +178,11 @@ Measured moduleRate(const QSize &size, int frames)
 // frame is drawn, and the frames come back to back. Not every swap of the window brings one
 // (the scene graph may swap once more for the texture the frame changed): the frames counted
 // are the sea's own.
-Measured itemRate(const QSize &size, int frames)
+Measured itemRate(const QSize &size, int frames,
+                  const QString &importDir = QStringLiteral(VANTREL_QML_DIR))
 {
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral(VANTREL_QML_DIR));
+    engine.addImportPath(importDir);
     QQmlComponent component(&engine);
     component.setData("import Vantrel 1.0\nSea { frameInterval: 1 }", QUrl());
     QScopedPointer<QQuickItem> sea(qobject_cast<QQuickItem *>(component.create()));
@@ -201,6 +205,35 @@ Measured itemRate(const QSize &size, int frames)
 }
 #endif
 
+// What the child process prints for the item it measured: "fps cpu-ms", or "-".
+const char childSwitch[] = "--item-from";
+
+// The item of another build, measured by this program again in a child process.
+Measured otherItemRate(const QString &importDir, const QSize &size, int frames)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QLatin1String(childSwitch), importDir, sizeText(size), QString::number(frames)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return leaveOut("earlier item", size, "could not be measured");
+    const QStringList fields = QString::fromLatin1(child.readAllStandardOutput()).split(' ');
+    if (fields.size() != 2)
+        return leaveOut("earlier item", size, "gave no figures");
+    return Rate{fields.at(0).toDouble(), fields.at(1).toDouble()};
+}
+
+int measureItemFrom(const QString &importDir, const QString &sizeArg, int frames)
+{
+    const QStringList wh = sizeArg.split('x');
+    const QSize size(wh.value(0).toInt(), wh.value(1).toInt());
+    const Measured rate = itemRate(size, frames, importDir);
+    if (!rate)
+        return 1;
+    std::printf("%f %f", rate->fps, rate->cpuMsPerFrame);
+    return 0;
+}
+
 bool place(const char *name, QWidget &w, const QSize &size)
 {
     w.setWindowFlags(Qt::FramelessWindowHint);
@@ -222,13 +255,20 @@ QString columns(const Measured &rate)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+#ifdef VANTREL_BENCH_ITEM
+    if (argc == 5 && qstrcmp(argv[1], childSwitch) == 0)
+        return measureItemFrom(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]),
+                               atoi(argv[4]));
+#endif
     const int frames = argc > 1 ? atoi(argv[1]) : 200;
+    const QString before = qEnvironmentVariable("VANTREL_BENCH_BEFORE_QML");
     std::printf("Qt %s, %s\n", qVersion(), QGuiApplication::platformName().toUtf8().constData());
-    std::printf("%-10s %12s %14s %12s %14s %12s %14s %12s %14s %12s %14s %8s\n", "size", "view fps",
-                "view cpu ms", "empty fps", "empty cpu ms", "timer fps", "timer cpu ms", "item fps",
-                "item cpu ms", "module fps", "module cpu ms", "module/view");
+    std::printf("%-10s %12s %14s %12s %14s %12s %14s %12s %14s %12s %14s %8s %12s %14s %8s %8s\n",
+                "size", "view fps", "view cpu ms", "empty fps", "empty cpu ms", "timer fps",
+                "timer cpu ms", "item fps", "item cpu ms", "module fps", "module cpu ms", "module/view",
+                "old item fps", "old item cpu", "item/old", "item/mod");
     for (const QSize size : {QSize(64, 64), QSize(288, 192), QSize(1280, 720), QSize(1920, 1080)}) {
-        Measured view, timed, empty, item;
+        Measured view, timed, empty, item, oldItem;
         const Measured module = moduleRate(size, frames);
         {
             QtVantrel v;
@@ -243,14 +283,19 @@ int main(int argc, char **argv)
                 empty = fullRate("empty", size, e, frames);
         }
 #ifdef VANTREL_BENCH_ITEM
+        if (!before.isEmpty())
+            oldItem = otherItemRate(before, size, frames);
         item = itemRate(size, frames);
 #endif
-        const QString ratio = module && view ? QString::asprintf("%8.2f", module->cpuMsPerFrame
-                                                                              / view->cpuMsPerFrame)
-                                             : QStringLiteral("%1").arg(QStringLiteral("-"), 8);
-        std::printf("%-10s %s %s %s %s %s %s\n", qPrintable(sizeText(size)), qPrintable(columns(view)),
-                    qPrintable(columns(empty)), qPrintable(columns(timed)), qPrintable(columns(item)),
-                    qPrintable(columns(module)), qPrintable(ratio));
+        const auto ratio = [](const Measured &a, const Measured &b) {
+            return a && b ? QString::asprintf("%8.2f", a->cpuMsPerFrame / b->cpuMsPerFrame)
+                          : QStringLiteral("%1").arg(QStringLiteral("-"), 8);
+        };
+        std::printf("%-10s %s %s %s %s %s %s %s %s %s\n", qPrintable(sizeText(size)),
+                    qPrintable(columns(view)), qPrintable(columns(empty)), qPrintable(columns(timed)),
+                    qPrintable(columns(item)), qPrintable(columns(module)),
+                    qPrintable(ratio(module, view)), qPrintable(columns(oldItem)),
+                    qPrintable(ratio(item, oldItem)), qPrintable(ratio(item, module)));
         std::fflush(stdout);
     }
     if (!leftOut.isEmpty()) {

@@ -1,30 +1,25 @@
 #include "SeaItem.h"
 
+#include "FrameClock.h"
+#include "GlStateGuard.h"
+#include "SceneAnimation.h"
 #include "SceneRenderer.h"
-#include "SeaItemRenderer.h"
+#include "SeaRenderNode.h"
 #include "StillScene.h"
 
+#include <QOpenGLContext>
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRendererInterface>
 #include <QSGTexture>
-#include <QTimer>
-
-namespace {
-
-constexpr int defaultInterval = 25;
-
-} // namespace
+#include <QSurfaceFormat>
 
 SeaItem::SeaItem(QQuickItem *parent)
-    : QQuickFramebufferObject(parent)
-    , frameTimer(new QTimer(this))
-    , painted(std::make_shared<std::atomic<qint64>>(0))
+    : QQuickItem(parent)
+    , frameTimer(new FrameClock(this))
 {
-    // The scene graph shows the framebuffer with its first row at the top; GL's is the bottom.
-    setMirrorVertically(true);
-    frameTimer->setInterval(defaultInterval);
-    connect(frameTimer, &QTimer::timeout, this, &SeaItem::tick);
+    setFlag(ItemHasContents);
+    connect(frameTimer, &FrameClock::frameDue, this, &SeaItem::tick);
 }
 
 SeaItem::~SeaItem() = default;
@@ -45,52 +40,72 @@ int SeaItem::frameInterval() const
 
 void SeaItem::setFrameInterval(int milliseconds)
 {
-    // A frame needs a turn of the event loop: no interval below one millisecond.
-    milliseconds = qMax(1, milliseconds);
-    if (milliseconds == frameTimer->interval())
-        return;
-    frameTimer->setInterval(milliseconds);
-    Q_EMIT frameIntervalChanged();
+    if (frameTimer->setInterval(milliseconds))
+        Q_EMIT frameIntervalChanged();
 }
 
 qint64 SeaItem::frames() const
 {
-    return painted->load();
+    return animation ? animation->frames() : 0;
 }
 
-QQuickFramebufferObject::Renderer *SeaItem::createRenderer() const
+QOpenGLContext *SeaItem::sceneGraphContext() const
 {
-    // Every item gets waves of the time it first draws.
-    SceneRenderer::seedWaves();
-    return new SeaItemRenderer(painted);
+    const QSGRendererInterface *rif = window()->rendererInterface();
+    if (!rif || rif->graphicsApi() != QSGRendererInterface::OpenGL)
+        return nullptr;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return static_cast<QOpenGLContext *>(
+        rif->getResource(window(), QSGRendererInterface::OpenGLContextResource));
+#else
+    // Qt 5 synchronises the items with the scene graph's context current.
+    return QOpenGLContext::currentContext();
+#endif
 }
 
-bool SeaItem::drawsWithGl() const
+QSGNode *SeaItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *)
 {
-    const QSGRendererInterface *rif = window() ? window()->rendererInterface() : nullptr;
-    return rif && rif->graphicsApi() == QSGRendererInterface::OpenGL;
-}
+    // Decided here, where the context is known, before any GL call: fixed-function drawing,
+    // and a depth buffer, by which the sky hides the water behind it.
+    const QOpenGLContext *context = sceneGraphContext();
+    drawsStill = !context || !GlStateGuard::fixedFunction(context)
+                 || context->format().depthBufferSize() <= 0;
+    if (drawsStill)
+        return stillPicture(node);
 
-QSGNode *SeaItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
-{
-    const QSize pixels = (size() * window()->effectiveDevicePixelRatio()).toSize();
-    if (drawsWithGl()) {
-        // The scene graph synchronises the item for any change, and every synchronisation
-        // would draw a frame: a paused sea draws only when its size asks for a new framebuffer.
-        if (node && !frameWanted && pixels == framedPixels)
-            return node;
-        frameWanted = false;
-        framedPixels = pixels;
-        return QQuickFramebufferObject::updatePaintNode(node, data);
+    auto *sea = node && node->type() == QSGNode::RenderNodeType ? static_cast<SeaRenderNode *>(node)
+                                                                : nullptr;
+    if (!sea) {
+        delete node;
+        if (!animation) {
+            SceneRenderer::seedWaves();
+            animation = std::make_shared<SceneAnimation>(nullptr);
+        }
+        sea = new SeaRenderNode(animation);
+        // The first frame in a window: a new sea steps to its first, one that drew before
+        // shows where it stood.
     }
+    const QSizeF windowPixels = QSizeF(window()->size()) * window()->effectiveDevicePixelRatio();
+    sea->setSize(size(), windowPixels.toSize());
+    if (frameWanted)
+        sea->wantStep();
+    frameWanted = false;
+    sea->markDirty(QSGNode::DirtyMaterial);
+    return sea;
+}
 
-    // No GL to draw with: the still picture, painted again only when the size changes.
+QSGNode *SeaItem::stillPicture(QSGNode *node)
+{
+    // Painted again only when the size in pixels changes.
+    const QSize pixels = (size() * window()->effectiveDevicePixelRatio()).toSize();
     if (pixels.isEmpty()) {
         delete node;
         return nullptr;
     }
-    auto *image = static_cast<QSGImageNode *>(node);
+    auto *image = node && node->type() == QSGNode::GeometryNodeType ? static_cast<QSGImageNode *>(node)
+                                                                    : nullptr;
     if (!image) {
+        delete node;
         image = window()->createImageNode();
         image->setOwnsTexture(true);
     }
@@ -100,9 +115,25 @@ QSGNode *SeaItem::updatePaintNode(QSGNode *node, UpdatePaintNodeData *data)
     return image;
 }
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+void SeaItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+#else
+void SeaItem::geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChanged(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+#endif
+
 void SeaItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    QQuickFramebufferObject::itemChange(change, value);
+    QQuickItem::itemChange(change, value);
     if (change == ItemSceneChange) {
         if (shownIn)
             disconnect(shownIn, nullptr, this, nullptr);
@@ -110,6 +141,9 @@ void SeaItem::itemChange(ItemChange change, const ItemChangeData &value)
         if (shownIn)
             connect(shownIn, &QWindow::visibilityChanged, this, &SeaItem::schedule);
     }
+    // A screen of another scale: the still picture is painted again at its pixels.
+    if (change == ItemDevicePixelRatioHasChanged)
+        update();
     if (change == ItemSceneChange || change == ItemVisibleHasChanged)
         schedule();
 }
@@ -125,8 +159,9 @@ void SeaItem::schedule()
 
 void SeaItem::tick()
 {
-    // A covered or minimised window is not exposed: nothing of a frame would be seen.
-    if (shownIn && shownIn->isExposed() && drawsWithGl()) {
+    // A covered or minimised window is not exposed: nothing of a frame would be seen. The
+    // still picture has no frames.
+    if (shownIn && shownIn->isExposed() && !drawsStill) {
         frameWanted = true;
         update();
     }

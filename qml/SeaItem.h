@@ -1,19 +1,23 @@
 #ifndef SEAITEM_H
 #define SEAITEM_H
 
-#include <QQuickFramebufferObject>
+#include <QQuickItem>
 
-#include <atomic>
 #include <memory>
 
-class QTimer;
+class FrameClock;
+class QOpenGLContext;
 class QQuickWindow;
+class SceneAnimation;
 
-// The sea as a Qt Quick item, for the Plasma wallpaper and anything else that shows QML.
-// It draws only while it is running, visible and in an exposed window, at most once every
-// frameInterval milliseconds. Where the scene graph is not OpenGL (the software backend) it
-// shows a still picture of the scene instead.
-class SeaItem : public QQuickFramebufferObject
+// The sea as a Qt Quick item, for the Plasma wallpaper and anything else that shows QML. It
+// draws inside the window's own scene graph, beneath the items above it, only while it is
+// running, visible and in an exposed window, at most once every frameInterval milliseconds.
+// Where the scene graph cannot draw fixed-function OpenGL (the software backend, other
+// graphics APIs, OpenGL ES, a core profile) it shows a still picture of the scene instead.
+// The animation is the item's own: in a new window, or after the scene graph started over,
+// the sea goes on from the frame it had, with the same waves.
+class SeaItem : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(bool running READ isRunning WRITE setRunning NOTIFY runningChanged)
@@ -31,8 +35,6 @@ public:
     void setFrameInterval(int milliseconds);
     qint64 frames() const;
 
-    Renderer *createRenderer() const override;
-
 Q_SIGNALS:
     void runningChanged();
     void frameIntervalChanged();
@@ -40,21 +42,30 @@ Q_SIGNALS:
 protected:
     QSGNode *updatePaintNode(QSGNode *node, UpdatePaintNodeData *data) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+#else
+    void geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+#endif
 
 private:
     // Starts the frame timer when frames can be seen, and stops it when they cannot.
     void schedule();
     void tick();
-    bool drawsWithGl() const;
+    // The scene graph's OpenGL context, during a synchronisation; null for any other API.
+    QOpenGLContext *sceneGraphContext() const;
+    QSGNode *stillPicture(QSGNode *node);
 
-    QTimer *frameTimer;
+    FrameClock *frameTimer;
     bool running = true;
     QQuickWindow *shownIn = nullptr;
-    // Set by the timer's tick, taken by the next synchronisation: only then, or for a new
-    // size, does the framebuffer get a frame.
+    // Set by the timer's tick, taken by the next synchronisation: only such a frame steps the
+    // animation; the window's other frames draw the same picture again.
     bool frameWanted = false;
-    QSize framedPixels;
-    std::shared_ptr<std::atomic<qint64>> painted;
+    // What the last synchronisation found the scene graph able to draw.
+    bool drawsStill = false;
+    // Made at the first frame drawn, so every item gets waves of the time it first draws.
+    std::shared_ptr<SceneAnimation> animation;
 };
 
 #endif // SEAITEM_H

@@ -80,6 +80,11 @@ void CSea::setupDistances()
 void CSea::render()
 {
     computeHeights();
+    draw();
+}
+
+void CSea::draw() const
+{
     GlStripSink sink;
     emitStrips(sink);
 }

@@ -23,6 +23,8 @@ public:
 
     // Computes this frame's heights and draws the grid (needs a current GL context).
     void render();
+    // Draws the grid with the heights computed last, again (needs a current GL context).
+    void draw() const;
 
     // Recomputes every height in one band of rows per processor.
     void computeHeights();

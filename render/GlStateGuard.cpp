@@ -8,6 +8,10 @@ GlStateGuard::GlStateGuard(QOpenGLContext *context)
     : context(context)
     , vertexArrays(context->format().majorVersion() >= 3
                    || context->hasExtension(QByteArrayLiteral("GL_ARB_vertex_array_object")))
+    // A sampler object bound to the unit overrides the textures' own filters (Qt 6 binds them).
+    , samplers((context->format().majorVersion() == 3 && context->format().minorVersion() >= 3)
+               || context->format().majorVersion() > 3
+               || context->hasExtension(QByteArrayLiteral("GL_ARB_sampler_objects")))
 {
     QOpenGLExtraFunctions *f = context->extraFunctions();
     f->glGetIntegerv(GL_CURRENT_PROGRAM, &program);
@@ -21,6 +25,10 @@ GlStateGuard::GlStateGuard(QOpenGLContext *context)
     f->glBindBuffer(GL_ARRAY_BUFFER, 0);
     f->glActiveTexture(GL_TEXTURE0);
     f->glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture2D);
+    if (samplers) {
+        f->glGetIntegerv(GL_SAMPLER_BINDING, &sampler);
+        f->glBindSampler(0, 0);
+    }
 
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
@@ -59,6 +67,8 @@ GlStateGuard::~GlStateGuard()
     glPopAttrib();
 
     QOpenGLExtraFunctions *f = context->extraFunctions();
+    if (samplers)
+        f->glBindSampler(0, GLuint(sampler));
     f->glBindTexture(GL_TEXTURE_2D, GLuint(texture2D));
     f->glActiveTexture(GLenum(activeTexture));
     f->glBindBuffer(GL_ARRAY_BUFFER, GLuint(arrayBuffer));

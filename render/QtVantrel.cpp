@@ -1,12 +1,12 @@
 #include "QtVantrel.h"
 
+#include "FrameClock.h"
 #include "SceneRenderer.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QOpenGLContext>
 #include <QSettings>
-#include <QTimer>
 
 namespace {
 
@@ -19,15 +19,15 @@ QString settingsPath()
 
 QtVantrel::QtVantrel(QWidget *parent)
     : QOpenGLWidget(parent)
-    , frameTimer(new QTimer(this))
+    , frameTimer(new FrameClock(this))
 {
     // Every view reseeds, so its waves come from the time it was built.
     SceneRenderer::seedWaves();
     loadSettings();
     scene.reset(new SceneRenderer(this));
 
-    connect(frameTimer, SIGNAL(timeout()), this, SLOT(update()));
-    frameTimer->start(25);
+    connect(frameTimer, &FrameClock::frameDue, this, QOverload<>::of(&QtVantrel::update));
+    frameTimer->start();
 }
 
 void QtVantrel::setFrameInterval(int milliseconds)
@@ -49,7 +49,7 @@ void QtVantrel::cleanup()
         return;
     // The textures belong to our context: it must be current when they go.
     makeCurrent();
-    scene->release();
+    scene->releaseTextures();
     doneCurrent();
     disconnect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &QtVantrel::cleanup);
 }

@@ -1,11 +1,12 @@
 #ifndef QTVANTREL_H
 #define QTVANTREL_H
 
+#include "FrameClock.h"
+
 #include <QOpenGLWidget>
 #include <QScopedPointer>
 
 class SceneRenderer;
-class QTimer;
 
 // The scene view: a drifting sunset sky behind a fogged, slowly turning sea. Every instance
 // owns its scene (the sea, its textures), its GL context and its 25 ms frame timer.
@@ -34,7 +35,7 @@ private:
     void loadSettings();
     void saveSettings();
 
-    QTimer *frameTimer;
+    FrameClock *frameTimer;
     QScopedPointer<SceneRenderer> scene;
 
     friend class tst_QtVantrel;

@@ -1,8 +1,10 @@
 #include "SceneRenderer.h"
 
 #include "CSea.h"
+#include "SceneCamera.h"
 
 #include <QImage>
+#include <QOpenGLContext>
 #include <QTime>
 #include <qopengl.h>
 
@@ -10,14 +12,19 @@
 #include <cstdlib>
 
 SceneRenderer::SceneRenderer(QObject *owner)
-    : sea(new CSea(owner))
+    : animation(std::make_shared<SceneAnimation>(owner))
+{
+}
+
+SceneRenderer::SceneRenderer(std::shared_ptr<SceneAnimation> animation)
+    : animation(std::move(animation))
 {
 }
 
 SceneRenderer::~SceneRenderer()
 {
     // The sea first: its grid is what a frame in flight would read.
-    sea.reset();
+    animation.reset();
 }
 
 void SceneRenderer::seedWaves()
@@ -35,11 +42,10 @@ void SceneRenderer::applyState()
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
 
-    const GLfloat fogColor[4] = {1.0f, 0.6f, 0.0f, 0.5f};
-    glFogfv(GL_FOG_COLOR, fogColor);
+    glFogfv(GL_FOG_COLOR, SceneCamera::fogColour);
     glFogi(GL_FOG_MODE, GL_LINEAR);
     glFogf(GL_FOG_START, 0.0f);
-    glFogf(GL_FOG_END, 125.0f);
+    glFogf(GL_FOG_END, GLfloat(SceneCamera::fogEnd));
 }
 
 void SceneRenderer::initialize()
@@ -50,35 +56,50 @@ void SceneRenderer::initialize()
     seaTexture.reset(
         new QOpenGLTexture(QImage(QStringLiteral(":/Vantrel.png")), QOpenGLTexture::GenerateMipMaps));
     drewInContext = false;
+    texturesIn = QOpenGLContext::currentContext();
 }
 
-void SceneRenderer::release()
+void SceneRenderer::releaseTextures()
 {
-    seaTexture.reset();
-    backTexture.reset();
+    if (texturesIn && QOpenGLContext::currentContext() == texturesIn) {
+        seaTexture.reset();
+        backTexture.reset();
+    } else {
+        // Deliberately not deleted: their destructors would reach for the context.
+        (void)seaTexture.release();
+        (void)backTexture.release();
+    }
+    texturesIn = nullptr;
     drewInContext = false;
 }
 
 void SceneRenderer::setAnimation(double rotation, double skyOffset)
 {
-    angle = rotation;
-    texOffset = skyOffset;
+    animation->setAnimation(rotation, skyOffset);
 }
 
 void SceneRenderer::resize(int w, int h, double aspect)
 {
-    glViewport(0, 0, w, h);
-    setupProjection(aspect);
+    resize(QRect(0, 0, w, h), aspect, false);
+}
+
+void SceneRenderer::resize(const QRect &pixels, double aspect, bool upsideDown)
+{
+    glViewport(pixels.x(), pixels.y(), pixels.width(), pixels.height());
+    setupProjection(aspect, upsideDown);
     setupCamera();
 }
 
-void SceneRenderer::setupProjection(double aspect)
+void SceneRenderer::setupProjection(double aspect, bool upsideDown)
 {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
+    if (upsideDown)
+        glScaled(1.0, -1.0, 1.0);
     // The vertical extent follows w/h, not h/w: wide views show a taller, squeezed slice.
-    const double a = 0.2 * aspect;
-    glFrustum(-0.2, 0.2, -a, a, 0.4, 1000000.0);
+    const double w = SceneCamera::nearHalfWidth;
+    const double a = w * aspect;
+    glFrustum(-w, w, -a, a, SceneCamera::nearPlane, SceneCamera::farPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
@@ -88,10 +109,23 @@ void SceneRenderer::setupCamera()
     // World (x, y, z) to eye (y, z, x): the eye looks along -x with z up.
     static const GLdouble axes[16] = {0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1};
     glMultMatrixd(axes);
-    glTranslatef(-60.0f, 0.0f, -12.0f);
+    glTranslated(-SceneCamera::eyeDistance, 0.0, -SceneCamera::eyeHeight);
 }
 
 void SceneRenderer::paint()
+{
+    animation->step();
+    drawShown();
+}
+
+void SceneRenderer::paintAgain()
+{
+    if (animation->frames() == 0)
+        animation->step();
+    drawShown();
+}
+
+void SceneRenderer::drawShown()
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_FOG);
@@ -108,25 +142,25 @@ void SceneRenderer::paint()
     // GL keeps texture coordinates and angles as floats: after days of running the raw
     // values would have lost the precision of one frame's step, and the sky and the sea
     // would move in jerks. One period less is the same picture (the sky repeats in s).
-    const double skyS = std::fmod(texOffset, 1.0);
+    const double skyS = std::fmod(animation->shownSkyOffset(), 1.0);
     glBegin(GL_QUADS);
+    const double x = SceneCamera::skyX;
+    const double half = SceneCamera::skyHalfWidth;
     glTexCoord2d(skyS, 1.0);
-    glVertex3d(-45.0, -60.0, -20.0);
+    glVertex3d(x, -half, SceneCamera::skyBottom);
     glTexCoord2d(skyS + 0.5, 1.0);
-    glVertex3d(-45.0, 60.0, -20.0);
+    glVertex3d(x, half, SceneCamera::skyBottom);
     glTexCoord2d(skyS + 0.5, 0.0);
-    glVertex3d(-45.0, 60.0, 100.0);
+    glVertex3d(x, half, SceneCamera::skyTop);
     glTexCoord2d(skyS, 0.0);
-    glVertex3d(-45.0, -60.0, 100.0);
+    glVertex3d(x, -half, SceneCamera::skyTop);
     glEnd();
-    texOffset -= 0.00025;
 
     glEnable(GL_FOG);
     glPushMatrix();
-    glRotated(std::fmod(angle, 360.0), 0.0, 0.0, 1.0);
+    glRotated(std::fmod(animation->shownRotation(), 360.0), 0.0, 0.0, 1.0);
     seaTexture->bind();
-    sea->render();
-    angle += 0.03;
+    animation->surface()->draw();
     glPopMatrix();
     glFlush();
     drewInContext = true;

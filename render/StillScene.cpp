@@ -1,5 +1,7 @@
 #include "StillScene.h"
 
+#include "SceneCamera.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QPainter>
@@ -9,15 +11,13 @@
 
 namespace {
 
-// The camera's numbers: the eye 12 above the water and 105 before the sky, which spans 120
-// across and z from -20 to 100; the near plane's half-width 0.2 at 0.4.
-constexpr double eyeHeight = 12.0;
-constexpr double skyDistance = 105.0;
-constexpr double skyHalfWidth = 60.0;
-constexpr double skyTop = 100.0;
-constexpr double skyBottom = -20.0;
-constexpr double fogEnd = 125.0;
-constexpr double gridSpan = 100.0;
+constexpr double eyeHeight = SceneCamera::eyeHeight;
+constexpr double skyDistance = SceneCamera::skyDistance;
+constexpr double skyHalfWidth = SceneCamera::skyHalfWidth;
+constexpr double skyTop = SceneCamera::skyTop;
+constexpr double skyBottom = SceneCamera::skyBottom;
+constexpr double fogEnd = SceneCamera::fogEnd;
+constexpr double gridSpan = SceneCamera::gridSpan;
 
 } // namespace
 
@@ -29,9 +29,10 @@ QImage StillScene::paint(const QSize &size)
     const QImage water(QStringLiteral(":/Vantrel.png"));
     const double w = size.width();
     const double h = size.height();
-    // The frustum's vertical half-extent is 0.2 * w / h, so eye height over distance maps
-    // to the screen by 2 * h / w; across, the near plane's half-width is half its distance.
-    const double k = 2.0 * h / w;
+    // The frustum's vertical half-extent at the near plane is its half-width times w / h, so
+    // eye height over distance maps to the screen by near / (half-width * w / h) (2 * h / w);
+    // across, the near plane's half-width is half its distance.
+    const double k = SceneCamera::nearPlane / (SceneCamera::nearHalfWidth * w / h);
     const auto rowOf = [h](double ndc) { return (1.0 - ndc) * 0.5 * h; };
 
     QImage picture(size, QImage::Format_RGB32);
@@ -42,14 +43,16 @@ QImage StillScene::paint(const QSize &size)
     // The sky quad shows half the panorama; the view sees its middle 105/120.
     const double visible = skyDistance / (2.0 * skyHalfWidth);
     const double halfPanorama = sky.width() / 2.0;
-    const QRectF skySource(halfPanorama * (1.0 - visible) / 2.0, 0.0, halfPanorama * visible, sky.height());
+    const QRectF skySource(halfPanorama * (1.0 - visible) / 2.0, 0.0, halfPanorama * visible,
+                           sky.height());
     const double skyTopRow = rowOf((skyTop - eyeHeight) / skyDistance * k);
     const double skyBottomRow = rowOf((skyBottom - eyeHeight) / skyDistance * k);
     painter.drawImage(QRectF(0.0, skyTopRow, w, skyBottomRow - skyTopRow), sky, skySource);
 
     // The water, row by row from where the sky hides it down to the bottom: each row lies at
     // one distance, whose width of water it spans and whose share of fog it takes.
-    const QColor fog = QColor::fromRgbF(1.0, 0.6, 0.0);
+    const QColor fog = QColor::fromRgbF(SceneCamera::fogColour[0], SceneCamera::fogColour[1],
+                                        SceneCamera::fogColour[2]);
     const int firstRow = std::max(0, int(rowOf(-eyeHeight / skyDistance * k)));
     QBrush waterBrush(water);
     for (int y = firstRow; y < size.height(); ++y) {

@@ -4,6 +4,8 @@
 #include <QQuickItem>
 #include <QtTest>
 
+#include <memory>
+
 SeaWindow::SeaWindow(const QByteArray &qml, const QSize &size)
 {
     engine.addImportPath(QStringLiteral(VANTREL_BINARY_DIR "/qml"));
@@ -56,13 +58,15 @@ bool SeaWindow::drawFrame()
     // Frames are swapped on the render thread: counted here, on the window's. A frame under
     // way at the call may have synchronised the items before it: the second frame asked for
     // cannot have.
-    int swapped = 0;
+    // The count outlives the call: a swap queued before the disconnection is still delivered
+    // after it, and must not write into a stack frame that is gone by then.
+    const auto swapped = std::make_shared<int>(0);
     const QMetaObject::Connection counting = QObject::connect(&window, &QQuickWindow::frameSwapped,
-                                                              &window, [&swapped] { ++swapped; });
+                                                              &window, [swapped] { ++*swapped; });
     bool drawn = true;
     for (int frame = 1; drawn && frame <= 2; ++frame) {
         window.update();
-        drawn = QTest::qWaitFor([&] { return swapped >= frame; }, 60000);
+        drawn = QTest::qWaitFor([&] { return *swapped >= frame; }, 60000);
     }
     QObject::disconnect(counting);
     return drawn;
