@@ -309,16 +309,14 @@ void tst_Background::pauseOnBattery()
 
 void tst_Background::compositorLost()
 {
-    if (!SwaySession::openFaults().isEmpty())
-        QSKIP(qPrintable(SwaySession::openFaults()));
     SwaySession sway;
     Client background;
     QVERIFY(startOnTwoOutputs(&sway, &background));
     sway.kill();
     QVERIFY2(background.ended(), "the program outlived its compositor");
-    QCOMPARE(background.process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(background.process.exitCode(), 1);
     const QStringList lines = background.said();
+    QVERIFY2(background.process.exitStatus() == QProcess::NormalExit, qPrintable(lines.join('\n')));
+    QCOMPARE(background.process.exitCode(), 1);
     QVERIFY2(lines.size() == 1 && lines.first().contains("Wayland"), qPrintable(lines.join('\n')));
 }
 
