@@ -70,7 +70,7 @@ struct Saver : ChildProgram
     // input objects, what they got and whether it still runs.
     QString inputState(const SwaySession &sway) const
     {
-        static const QRegularExpression input("^.*(wl_seat|wl_keyboard|wl_pointer)@.*$",
+        static const QRegularExpression input("^.*(wl_seat|wl_keyboard|wl_pointer)[@#].*$",
                                               QRegularExpression::MultilineOption);
         QStringList lines;
         for (auto it = input.globalMatch(QString::fromUtf8(errors())); it.hasNext();)
@@ -206,8 +206,6 @@ void tst_Wayland::fullScreen_data()
 
 void tst_Wayland::fullScreen()
 {
-    if (!SwaySession::openFaults().isEmpty())
-        QSKIP(qPrintable(SwaySession::openFaults()));
     QFETCH(int, ending);
     QFETCH(bool, platformNamed);
     SwaySession sway;
@@ -331,8 +329,6 @@ void tst_Wayland::settingsDialog_data()
 
 void tst_Wayland::settingsDialog()
 {
-    if (!SwaySession::openFaults().isEmpty())
-        QSKIP(qPrintable(SwaySession::openFaults()));
     QFETCH(QStringList, arguments);
     QFETCH(int, ending);
     SwaySession sway;
