@@ -22,6 +22,11 @@ BackgroundWindow::BackgroundWindow(QScreen *screen, const SaverMode::ModuleOptio
     LayerShell::makeBackground(this, screen);
 }
 
+BackgroundWindow::~BackgroundWindow()
+{
+    qCDebug(lcBackground, "%s gone at frame %lld", qPrintable(outputName), frames);
+}
+
 void BackgroundWindow::setPaused(bool pause)
 {
     if (paused == pause)

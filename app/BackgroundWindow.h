@@ -10,7 +10,8 @@ class QScreen;
 // switched-off output sends no frame callbacks, which leaves the window unexposed: its timer
 // rests until the compositor shows it again. Paused, it rests as well.
 //
-// Each frame is noted, with the output's name and the count so far, in the logging category
+// Each frame is noted, with the output's name and the count so far, and so is the window's
+// end (its output gone), in the logging category
 // "vantrel.background" (QT_LOGGING_RULES="vantrel.background.debug=true").
 class BackgroundWindow : public SceneWindow
 {
@@ -18,6 +19,7 @@ class BackgroundWindow : public SceneWindow
 
 public:
     BackgroundWindow(QScreen *screen, const SaverMode::ModuleOptions &options);
+    ~BackgroundWindow() override;
 
     // Paused, it draws nothing, whatever the compositor shows.
     void setPaused(bool paused);

@@ -119,6 +119,8 @@ int main(int argc, char *argv[])
     DisplayGuard guard(argc, argv);
     QApplication app(argc, argv);
     guard.release();
+    // Whatever the toolkit would do, a lost compositor ends the program with one line.
+    Platform::endWithCompositor();
     const QStringList arguments = QCoreApplication::arguments();
     // Each mode's window belongs to main, and goes before the application object.
     std::vector<std::unique_ptr<Qt1>> fullScreenWindows;

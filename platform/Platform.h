@@ -64,6 +64,15 @@ public:
     // object built.
     static QCursor hiddenPointer();
 
+    // From now on, as a Wayland client, the program ends itself when its compositor goes
+    // (killed, crashed, the connection broken): one line on standard error and the exit code
+    // 1, whichever thread of the toolkit notices first, and whatever the toolkit would have
+    // done (Qt 5.15 ends with 1, Qt 6.8 with 255 and at times a crash on the way out). A
+    // connection of its own to the compositor tells when that is: it ends with the
+    // compositor. Call with the application object built. False when the application is no
+    // Wayland client or the compositor cannot be reached (then nothing is watched).
+    static bool endWithCompositor();
+
     // False where the window system keeps window activation to itself (Wayland: the
     // compositor decides what has the focus, and asking only brings a warning).
     static bool canActivateWindows();

@@ -18,8 +18,13 @@
 #include <cstdlib>
 #include <limits>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#ifdef VANTREL_WAYLAND_CLIENT
+#include <wayland-client.h>
+#endif
 
 namespace {
 // X11 has no system-wide flag of this kind; the saver keeps its own.
@@ -165,6 +170,49 @@ bool onWayland()
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
+#ifdef VANTREL_WAYLAND_CLIENT
+// The connection that only watches the compositor, and the line said when it goes.
+wl_display *compositorWatch = nullptr;
+int compositorSocket = -1;
+QByteArray compositorGoneLine;
+QtMessageHandler handlerBeforeWatch = nullptr;
+
+// The compositor's socket has hung up, or does so within `wait` milliseconds: it has gone,
+// and with it every connection to it.
+bool compositorGone(int wait = 0)
+{
+    pollfd watched = {compositorSocket, POLLRDHUP, 0};
+    return ::poll(&watched, 1, wait) == 1 && (watched.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
+}
+
+[[noreturn]] void endForCompositor()
+{
+    // One write, no stdio: another thread may hold stderr's lock while it ends.
+    (void)!::write(STDERR_FILENO, compositorGoneLine.constData(), size_t(compositorGoneLine.size()));
+    std::_Exit(1);
+}
+
+// Qt's Wayland plugin says something as it finds the connection broken, before it ends
+// the process its own way: that is where the program ends it first.
+void watchMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (compositorGone())
+        endForCompositor();
+    handlerBeforeWatch(type, context, text);
+}
+
+// Drawing goes on in other threads while the toolkit notices the broken connection, and a
+// frame on its way then may crash in the graphics driver (Mesa's EGL with Qt 6.8): with the
+// compositor gone that is the same end. Any other crash stays a crash: the handler is reset
+// as it runs, and the fault comes again with the default action.
+void onFatalSignal(int)
+{
+    // The connection that crashed may have seen the end a moment before this one.
+    if (compositorGone(2000))
+        endForCompositor();
+}
+#endif
+
 } // namespace
 
 void Platform::setScreenSaverRunning(bool value)
@@ -309,6 +357,37 @@ QCursor Platform::hiddenPointer()
         return QCursor(clear);
     }
     return QCursor(Qt::BlankCursor);
+}
+
+bool Platform::endWithCompositor()
+{
+#ifdef VANTREL_WAYLAND_CLIENT
+    if (compositorWatch)
+        return true;
+    if (!onWayland() || !(compositorWatch = wl_display_connect(nullptr)))
+        return false;
+    const QByteArray name = qgetenv("WAYLAND_DISPLAY");
+    compositorGoneLine = "vantrel: the Wayland compositor \"" + (name.isEmpty() ? "wayland-0" : name)
+                         + "\" has gone\n";
+    // Nothing is asked on this connection, so nothing comes but its end.
+    compositorSocket = wl_display_get_fd(compositorWatch);
+    QSocketNotifier *notifier = new QSocketNotifier(compositorSocket, QSocketNotifier::Read,
+                                                    QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        if (wl_display_dispatch(compositorWatch) < 0 || compositorGone())
+            endForCompositor();
+    });
+    handlerBeforeWatch = qInstallMessageHandler(watchMessages);
+    struct sigaction action = {};
+    action.sa_handler = onFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    for (int signal : {SIGSEGV, SIGBUS, SIGABRT})
+        ::sigaction(signal, &action, nullptr);
+    return true;
+#else
+    return false;
+#endif
 }
 
 bool Platform::canActivateWindows()

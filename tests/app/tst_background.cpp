@@ -235,17 +235,25 @@ void tst_Background::outputsFollow()
     // An output made now gets the sea.
     const QString added = sway.addOutput();
     QVERIFY(!added.isEmpty());
+    // Pictures only once the program has drawn there: grim on an output without a surface
+    // may block (sway 1.7).
+    QTRY_VERIFY_WITH_TIMEOUT(background.frames(added) > 0, ceiling);
     QString wrong;
     QTRY_VERIFY2_WITH_TIMEOUT((wrong = seaOn(sway, added)).isEmpty(), qPrintable(added + ": " + wrong),
                               ceiling);
 
-    // One switched off: no word, and the others go on.
-    if (!sway.disableOutput(sway.outputNames.first()))
+    // One switched off: its window goes, no word, and the others go on.
+    const QString off = sway.outputNames.first();
+    if (!sway.disableOutput(off))
         QSKIP("this sway cannot switch its headless outputs off (sway 1.7 fails to commit that)");
+    QTRY_VERIFY_WITH_TIMEOUT(
+        background.errors().contains("vantrel.background: " + off.toUtf8() + " gone"), ceiling);
+    const qint64 last = background.frames(off);
     for (const QString &output : {sway.outputNames.at(1), added}) {
         const qint64 from = background.frames(output);
         QTRY_VERIFY_WITH_TIMEOUT(background.frames(output) > from + 20, ceiling);
     }
+    QCOMPARE(background.frames(off), last);
     QCOMPARE(background.process.state(), QProcess::Running);
     QCOMPARE(background.said(), QStringList());
 }
@@ -309,16 +317,14 @@ void tst_Background::pauseOnBattery()
 
 void tst_Background::compositorLost()
 {
-    if (!SwaySession::openFaults().isEmpty())
-        QSKIP(qPrintable(SwaySession::openFaults()));
     SwaySession sway;
     Client background;
     QVERIFY(startOnTwoOutputs(&sway, &background));
     sway.kill();
     QVERIFY2(background.ended(), "the program outlived its compositor");
-    QCOMPARE(background.process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(background.process.exitCode(), 1);
     const QStringList lines = background.said();
+    QVERIFY2(background.process.exitStatus() == QProcess::NormalExit, qPrintable(lines.join('\n')));
+    QCOMPARE(background.process.exitCode(), 1);
     QVERIFY2(lines.size() == 1 && lines.first().contains("Wayland"), qPrintable(lines.join('\n')));
 }
 

@@ -70,7 +70,7 @@ struct Saver : ChildProgram
     // input objects, what they got and whether it still runs.
     QString inputState(const SwaySession &sway) const
     {
-        static const QRegularExpression input("^.*(wl_seat|wl_keyboard|wl_pointer)@.*$",
+        static const QRegularExpression input("^.*(wl_seat|wl_keyboard|wl_pointer)[@#].*$",
                                               QRegularExpression::MultilineOption);
         QStringList lines;
         for (auto it = input.globalMatch(QString::fromUtf8(errors())); it.hasNext();)
@@ -81,8 +81,19 @@ struct Saver : ChildProgram
                                                       : QStringLiteral("has ended"),
                  lines.join('\n'));
     }
-    // What it said itself, a line each.
-    QString said() const { return WaylandProtocolLog::otherLines(errors()).join('\n'); }
+    // What it said itself, a line each, but for the note Qt 6.8's Wayland plugin makes when
+    // sway 1.10 first configures a full-screen window with no size (the compositor's to
+    // choose later; the window takes its output's size as it should).
+    QStringList lines() const
+    {
+        QStringList lines;
+        for (const QString &line : WaylandProtocolLog::otherLines(errors()))
+            if (!line.startsWith("qt.qpa.wayland: Configure event with maximized or fullscreen "
+                                 "state contains invalid "))
+                lines << line;
+        return lines;
+    }
+    QString said() const { return lines().join('\n'); }
     bool ended() { return process.state() == QProcess::NotRunning || process.waitForFinished(30000); }
     // Nothing that the program writes lands in the tree.
     QTemporaryDir scratch;
@@ -195,8 +206,6 @@ void tst_Wayland::fullScreen_data()
 
 void tst_Wayland::fullScreen()
 {
-    if (!SwaySession::openFaults().isEmpty())
-        QSKIP(qPrintable(SwaySession::openFaults()));
     QFETCH(int, ending);
     QFETCH(bool, platformNamed);
     SwaySession sway;
@@ -261,8 +270,6 @@ void tst_Wayland::fullScreen()
 
 void tst_Wayland::compositorLost()
 {
-    if (!SwaySession::openFaults().isEmpty())
-        QSKIP(qPrintable(SwaySession::openFaults()));
     SwaySession sway;
     QVERIFY(sway.start({QSize(800, 600), QSize(640, 480)}));
     Saver saver;
@@ -272,9 +279,9 @@ void tst_Wayland::compositorLost()
                               ceiling);
     sway.kill();
     QVERIFY2(saver.ended(), "the program outlived its compositor");
-    QCOMPARE(saver.process.exitStatus(), QProcess::NormalExit);
+    const QStringList lines = saver.lines();
+    QVERIFY2(saver.process.exitStatus() == QProcess::NormalExit, qPrintable(lines.join('\n')));
     QCOMPARE(saver.process.exitCode(), 1);
-    const QStringList lines = WaylandProtocolLog::otherLines(saver.errors());
     QVERIFY2(lines.size() == 1 && lines.first().contains("Wayland"), qPrintable(lines.join('\n')));
 }
 
@@ -322,8 +329,6 @@ void tst_Wayland::settingsDialog_data()
 
 void tst_Wayland::settingsDialog()
 {
-    if (!SwaySession::openFaults().isEmpty())
-        QSKIP(qPrintable(SwaySession::openFaults()));
     QFETCH(QStringList, arguments);
     QFETCH(int, ending);
     SwaySession sway;
@@ -393,7 +398,7 @@ void tst_Wayland::settingsDialog()
     QCOMPARE(saver.process.exitCode(), 0);
     // Nothing said, but for the note Qt's Wayland plugin makes as the About box closes: the
     // keyboard's leave names a surface that Qt no longer counts as focused.
-    QStringList said = WaylandProtocolLog::otherLines(saver.errors());
+    QStringList said = saver.lines();
     if (ending == About)
         said.removeAll("qt.qpa.wayland: Ignoring unexpected wl_keyboard.leave event. wl_surface "
                        "argument does not match the current focus This is most likely a "

@@ -290,18 +290,6 @@ bool SwaySession::disableOutput(const QString &name)
     return false;
 }
 
-QString SwaySession::openFaults()
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    return QStringLiteral("open fault with Qt %1 on sway 1.10: wtype's keys and the virtual "
-                          "pointer reach no window of the program, and it ends with a crash or "
-                          "255 instead of 1 when the compositor goes")
-        .arg(QString::fromLatin1(qVersion()));
-#else
-    return QString();
-#endif
-}
-
 void SwaySession::kill()
 {
     sway.kill();

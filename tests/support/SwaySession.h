@@ -25,12 +25,6 @@ public:
 
     // Empty when sway, swaymsg, grim and wtype are all installed, else the missing programs.
     static QStringList missingPrograms();
-    // Faults seen with Qt 6.8 on sway 1.10 (the Debian 13 root) and not mended yet: keys typed
-    // with wtype and the virtual pointer's input never reach the program's windows, and the
-    // program does not end with the exit code 1 when the compositor goes (a crash, or 255).
-    // The tests that need either say so there and skip. Empty where neither was seen (Qt 5.15
-    // and Qt 6.4 on Debian 12's sway 1.7).
-    static QString openFaults();
 
     // Starts sway with one headless output of each size, side by side from the left, and
     // waits until they are all there. False, with the reason on standard error, if not.

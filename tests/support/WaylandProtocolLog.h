@@ -9,6 +9,8 @@
 // What a Wayland client's library writes on standard error with WAYLAND_DEBUG=client: a line
 // for each request it sends ("[time]  -> wl_pointer@12.set_cursor(...)") and each event it
 // has received ("[time] wl_pointer@12.motion(...)"). Events in it have reached the client.
+// libwayland 1.23 writes objects as "wl_pointer#12" and puts the event queue's name after
+// the time ("[time] {Default Queue}  -> ..."); both forms are read.
 class WaylandProtocolLog
 {
 public:

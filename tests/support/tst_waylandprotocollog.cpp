@@ -37,6 +37,16 @@ void tst_WaylandProtocolLog::events_data()
         << "[ 201219.499] " + enterLine
                + "[ 201219.512] wl_keyboard@290.enter(15, wl_surface@3, array[0])\n"
         << QString("wl_keyboard@29") << 1;
+    QTest::newRow("libwayland 1.23: the queue's name, objects with #") << QByteArray(
+        "[ 201219.499] {Default Queue} wl_keyboard#29.enter(14, wl_surface#19, array[0])\n")
+                                                                       << QString("wl_keyboard") << 1;
+    QTest::newRow("libwayland 1.23: one object of the interface")
+        << QByteArray("[ 201219.499] {Default Queue} wl_keyboard#29.enter(14, wl_surface#19, array[0])\n"
+                      "[ 201219.512] wl_keyboard#290.enter(15, wl_surface#3, array[0])\n")
+        << QString("wl_keyboard#29") << 1;
+    QTest::newRow("libwayland 1.23: a request of that name")
+        << QByteArray("[ 201219.499] {Default Queue}  -> wl_keyboard#29.enter(14, wl_surface#19)\n")
+        << QString("wl_keyboard") << 0;
     QTest::newRow("another interface") << "[ 201219.499] " + enterLine << QString("wl_pointer") << 0;
     QTest::newRow("a request of that name")
         << QByteArray("[ 201219.499]  -> wl_keyboard@29.enter(14, wl_surface@19, array[0])\n")
@@ -56,9 +66,11 @@ void tst_WaylandProtocolLog::requests()
 {
     const QByteArray log = "[ 201150.436]  -> wl_seat@12.get_keyboard(new id wl_keyboard@43)\n"
                            "[4201150.440]  -> wl_seat@12.get_pointer(new id wl_pointer@44)\n"
-                           "[      3.001]  -> wl_seat@12.get_keyboard(new id wl_keyboard@45)\n";
+                           "[      3.001]  -> wl_seat@12.get_keyboard(new id wl_keyboard@45)\n"
+                           "[      3.002] {Default Queue}  -> wl_seat#12.get_keyboard(new id "
+                           "wl_keyboard#46)\n";
     QCOMPARE(WaylandProtocolLog::requests(log, "wl_seat", "get_keyboard"),
-             QStringList({"new id wl_keyboard@43", "new id wl_keyboard@45"}));
+             QStringList({"new id wl_keyboard@43", "new id wl_keyboard@45", "new id wl_keyboard#46"}));
 }
 
 void tst_WaylandProtocolLog::otherLines()
@@ -67,6 +79,7 @@ void tst_WaylandProtocolLog::otherLines()
                            "vantrel: the Wayland compositor went away\n"
                            "[1194810.640]  -> wl_surface@19.commit()\n"
                            "[     12.003] wl_display@1.delete_id(40)\n"
+                           "[     12.004] {Default Queue} wl_display#1.delete_id(41)\n"
                            "qt.qpa.wayland: a line still being writ";
     QCOMPARE(WaylandProtocolLog::otherLines(log),
              QStringList{"vantrel: the Wayland compositor went away"});
@@ -94,6 +107,18 @@ void tst_WaylandProtocolLog::fromNewest()
     QCOMPARE(WaylandProtocolLog::events(part, object, "enter"), 0);
     part = WaylandProtocolLog::fromNewest(log + entered, "wl_keyboard", &object);
     QCOMPARE(WaylandProtocolLog::events(part, object, "enter"), 1);
+
+    // libwayland 1.23's form: the newest keyboard is found whichever form the older had.
+    const QByteArray madeSince = "[ 401150.436] {Default Queue}  -> wl_seat#12.get_keyboard(new id "
+                                 "wl_keyboard#47)\n";
+    part = WaylandProtocolLog::fromNewest(log + entered + madeSince, "wl_keyboard", &object);
+    QCOMPARE(object, QString("wl_keyboard#47"));
+    QCOMPARE(part, madeSince);
+    QCOMPARE(WaylandProtocolLog::events(part
+                                            + "[ 401150.500] {Default Queue} wl_keyboard#47.enter(19, "
+                                              "wl_surface#3, array[0])\n",
+                                        object, "enter"),
+             1);
 }
 
 QTEST_GUILESS_MAIN(tst_WaylandProtocolLog)
