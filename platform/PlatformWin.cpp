@@ -52,6 +52,12 @@ QCursor Platform::hiddenPointer()
     return QCursor(Qt::BlankCursor);
 }
 
+bool Platform::endWithCompositor()
+{
+    // Windows has no compositor that can go while the program runs.
+    return false;
+}
+
 bool Platform::canActivateWindows()
 {
     return true;

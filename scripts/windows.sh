@@ -132,10 +132,12 @@ cached_qt() {
 # the build directory.
 build_program() {
     local arch=$1 qt=$2 build=$root/build-win-$1 start=$SECONDS
+    # Called in a command substitution, where a failing command does not end the script: each
+    # step's failure ends the function, so a broken build is never reported as built.
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTREL_WERROR=ON \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-$arch.cmake" -DCMAKE_PREFIX_PATH="$qt" >&2
-    cmake --build "$build" -j"$(nproc)" >&2
-    cmake --build "$build" --target msi >&2
+        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-$arch.cmake" -DCMAKE_PREFIX_PATH="$qt" >&2 || return 1
+    cmake --build "$build" -j"$(nproc)" >&2 || return 1
+    cmake --build "$build" --target msi >&2 || return 1
     echo "Vantrel.scr for $arch built in $((SECONDS - start)) s, $(stat -c %s "$build/app/Vantrel.scr") bytes;" \
          "$(basename "$build"/app/Vantrel-*.msi) $(stat -c %s "$build"/app/Vantrel-*.msi) bytes" >&2
     echo "$build"
@@ -162,7 +164,7 @@ case "${1:-}" in
         install_packages run test
         for arch in ${2:-x86_64 i686}; do
             qt=$(build_qt "$arch") || exit 1
-            build=$(build_program "$arch" "$qt")
+            build=$(build_program "$arch" "$qt") || exit 1
             if [ "$1" = msi ]; then ls "$build"/app/Vantrel-*.msi; else echo "$build/app/Vantrel.scr"; fi
         done
         ;;
@@ -175,7 +177,7 @@ case "${1:-}" in
                      "($arch) and its installer are not built and not tested (scripts/windows.sh qt $arch builds that Qt)" >&2
                 continue
             fi
-            build=$(build_program "$arch" "$qt")
+            build=$(build_program "$arch" "$qt") || exit 1
             echo "$(test_variable "$arch")=$build"
         done
         ;;
