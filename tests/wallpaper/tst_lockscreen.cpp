@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QList>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -217,8 +219,18 @@ void tst_LockScreen::seaAfterLostContext()
     QProcessEnvironment extra;
     extra.insert("LD_PRELOAD", VANTREL_GL_RESET);
     extra.insert("VANTREL_GL_RESET_TRIGGER", trigger);
-    extra.insert("QT_LOGGING_RULES", notesOn + ";qt.scenegraph.general=true");
+    // The item notes each frame the sea steps to.
+    extra.insert("QT_LOGGING_RULES", notesOn + ";vantrel.sea.debug=true;qt.scenegraph.general=true");
     QVERIFY2(session.lock(greeter, x.name, extra), greeter.errors().constData());
+    // The numbers of the frames the sea noted in the log from byte `from` on.
+    const auto seaFrames = [&greeter](int from) {
+        QList<qint64> frames;
+        const QRegularExpression note("vantrel\\.sea: frame (\\d+)");
+        for (auto it = note.globalMatch(QString::fromLocal8Bit(greeter.errors().mid(from)));
+             it.hasNext();)
+            frames << it.next().captured(1).toLongLong();
+        return frames;
+    };
     int from = 0;
     QCOMPARE(PlasmaSession::waitForNote(greeter, "frame rate", from, ceiling), qint64(40));
     const auto grab = [&x]() { return ScenePicture::grabDisplay(x.name); };
@@ -230,6 +242,8 @@ void tst_LockScreen::seaAfterLostContext()
              qPrintable(QString("before the reset, %1 of the water changed").arg(changed)));
 
     const int before = greeter.errors().size();
+    const QList<qint64> framesBefore = seaFrames(0);
+    QVERIFY2(!framesBefore.isEmpty(), "the sea noted no frame");
     QFile file(trigger);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
@@ -242,6 +256,7 @@ void tst_LockScreen::seaAfterLostContext()
     if (QT_VERSION_MAJOR > 5)
         QTRY_VERIFY2_WITH_TIMEOUT(after("Graphics device lost"), greeter.errors().constData(), ceiling);
     QTRY_VERIFY2_WITH_TIMEOUT(after("texture atlas dimensions"), greeter.errors().constData(), ceiling);
+    const int anew = greeter.errors().indexOf("texture atlas dimensions", before);
     // The sea in the new context: a picture of the scene, and a later one of the scene too
     // with its water moved on. The old context's last frame may stay on the screen for a
     // while, and a window gone black after it differs in the water too: only the sea drawn
@@ -261,6 +276,14 @@ void tst_LockScreen::seaAfterLostContext()
     QVERIFY2(moving, qPrintable(QString("after the reset: %1; %2 of the water changed")
                                     .arg(ScenePicture::seaBands(later))
                                     .arg(ScenePicture::waterChanged(earlier, later))));
+    // The same sea went on from where it stood in the new scene graph, not a new one from its
+    // first frame.
+    const QList<qint64> framesAfter = seaFrames(anew);
+    QVERIFY2(!framesAfter.isEmpty() && framesAfter.first() > framesBefore.last(),
+             qPrintable(QString("frame %1 before the reset, then %2")
+                            .arg(framesBefore.last())
+                            .arg(framesAfter.isEmpty() ? QString("none")
+                                                       : QString::number(framesAfter.first()))));
     QVERIFY2(greeter.process.state() == QProcess::Running, greeter.errors().constData());
     const QString warnings = PlasmaSession::ownWarnings(greeter.errors());
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
