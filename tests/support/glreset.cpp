@@ -3,7 +3,10 @@
 // VANTREL_GL_RESET_TRIGGER naming a file. Once that file appears, the next query of the reset
 // status (glGetGraphicsResetStatus*, as Qt makes with each makeCurrent) answers that the
 // context was reset, and the file goes, by which whoever made it knows that the program was
-// told. Every other query answers what the driver does.
+// told. Every other query answers what the driver does. A program that asks for a context
+// that reports resets (Qt does for a default format with QSurfaceFormat::ResetNotification)
+// leaves the file named as the trigger with ".asked" added: without it, the program never
+// queries, and never learns of a reset.
 //
 // A driver without GLX_ARB_create_context_robustness (Mesa's software drivers) never lets a
 // program ask for reset notification, and a program then never queries the status. While
@@ -13,6 +16,7 @@
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -34,6 +38,7 @@ const char robustness[] = "GLX_ARB_create_context_robustness";
 // The names of the extension's attributes and values (glxext.h, where present).
 const int resetStrategyAttribute = 0x8256; // GLX_CONTEXT_RESET_NOTIFICATION_STRATEGY_ARB
 const int purgeAttribute = 0x20F7;         // GLX_GENERATE_RESET_ON_VIDEO_MEMORY_PURGE_NV
+const int loseContextOnReset = 0x8252;     // GLX_LOSE_CONTEXT_ON_RESET_ARB
 const int flagsAttribute = 0x2094;         // GLX_CONTEXT_FLAGS_ARB
 const int robustAccessBit = 0x0004;        // GLX_CONTEXT_ROBUST_ACCESS_BIT_ARB
 const GLenum unknownReset = 0x8255;        // GL_UNKNOWN_CONTEXT_RESET_ARB
@@ -94,6 +99,15 @@ GLXContext createContextAttribs(Display *display, GLXFBConfig config, GLXContext
         realFunction("glXCreateContextAttribsARB"));
     if (!real)
         return nullptr;
+    bool reportsResets = false;
+    for (const int *pair = attributes; pair && pair[0] != None; pair += 2)
+        reportsResets |= pair[0] == resetStrategyAttribute && pair[1] == loseContextOnReset;
+    if (reportsResets) {
+        const int mark = ::open((std::string(trigger()) + ".asked").c_str(),
+                                O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (mark >= 0)
+            ::close(mark);
+    }
     if (driverRobust || !attributes)
         return real(display, config, share, direct, attributes);
     // What the driver takes: the rest of the attributes, as asked.

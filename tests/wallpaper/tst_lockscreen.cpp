@@ -241,6 +241,10 @@ void tst_LockScreen::seaAfterLostContext()
     QVERIFY2(changed > ScenePicture::wavesMoveAbove,
              qPrintable(QString("before the reset, %1 of the water changed").arg(changed)));
 
+    // Only a context made to report resets is ever told of one.
+    if (!QFile::exists(trigger + ".asked"))
+        QSKIP("the greeter asked for no GL context that reports resets (QSurfaceFormat::"
+              "ResetNotification): no reset can reach its scene graph");
     const int before = greeter.errors().size();
     const QList<qint64> framesBefore = seaFrames(0);
     QVERIFY2(!framesBefore.isEmpty(), "the sea noted no frame");
