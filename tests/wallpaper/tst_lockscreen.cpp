@@ -118,10 +118,13 @@ void tst_LockScreen::seaUnderTheClock()
     if (backend.isEmpty()) {
         // The waves move under the clock: the water of a later picture differs, not only the
         // sky's place (a still picture of the scene shows bands and clock too).
+        QImage later;
         const double changed = ScenePicture::waitForMovingWater(
-            shown, [&x]() { return ScenePicture::grabDisplay(x.name); }, ceiling);
+            shown, [&x]() { return ScenePicture::grabDisplay(x.name); }, ceiling, &later);
         QVERIFY2(changed > ScenePicture::wavesMoveAbove,
                  qPrintable(QString("%1 of the water changed").arg(changed)));
+        // Changed to the sea's next picture, not to a window gone black.
+        QVERIFY2((problem = ScenePicture::seaBands(later)).isEmpty(), qPrintable(problem));
     } else {
         // The greeter really drew with the scene graph asked for, not with OpenGL after all.
         QTRY_VERIFY2_WITH_TIMEOUT(SceneGraphLog::softwareFrames(greeter.errors()) > 0,
