@@ -3,9 +3,10 @@
 // the desktop shell (plasmashell) while a full-screen window covers the desktop, each measured
 // over the same interval in one run.
 //   bench_lockscreen [SECONDS]     default: 15 s a state
-// Not a Google Benchmark: the frames are those Qt Quick's scene graph notes it rendered in the
-// program (the wallpaper is all that moves there; the clock adds one a second), the CPU time
-// that of the program's process from /proc.
+// Not a Google Benchmark: the window's frames are those Qt Quick's scene graph notes it
+// rendered in the program, the sea's those the item notes it stepped to (the window draws more:
+// its clock, its prompt's animations, and the sea's picture again with them), the CPU time that
+// of the program's process from /proc.
 #include "ChildProgram.h"
 #include "PlasmaSession.h"
 #include "SceneGraphLog.h"
@@ -26,24 +27,31 @@ namespace {
 
 const int ceiling = 120000;
 
-// Frames a second and CPU share of `program` over `seconds`, as a row of the table.
+// The sea's own note of each frame it steps to.
+const char seaFrame[] = "vantrel.sea: frame ";
+
+// The frames a second of its window and of the sea and the CPU share of `program` over
+// `seconds`, as a row of the table.
 void measure(const char *state, ChildProgram &program, int seconds)
 {
     const double cpu0 = program.cpuSeconds();
     const int frames0 = SceneGraphLog::frames(program.errors());
+    const int sea0 = program.errors().count(seaFrame);
     QElapsedTimer clock;
     clock.start();
     QTest::qWait(seconds * 1000);
     const double elapsed = clock.elapsed() / 1000.0;
-    std::printf("| %s | %.0f %% | %.1f |\n", state, 100 * (program.cpuSeconds() - cpu0) / elapsed,
-                (SceneGraphLog::frames(program.errors()) - frames0) / elapsed);
+    std::printf("| %s | %.0f %% | %.1f | %.1f |\n", state, 100 * (program.cpuSeconds() - cpu0) / elapsed,
+                (SceneGraphLog::frames(program.errors()) - frames0) / elapsed,
+                (program.errors().count(seaFrame) - sea0) / elapsed);
     std::fflush(stdout);
 }
 
 QProcessEnvironment frameNotes()
 {
     QProcessEnvironment env;
-    env.insert("QT_LOGGING_RULES", SceneGraphLog::frameRules() + ";vantrel.wallpaper.debug=true");
+    env.insert("QT_LOGGING_RULES",
+               SceneGraphLog::frameRules() + ";vantrel.wallpaper.debug=true;vantrel.sea.debug=true");
     return env;
 }
 
@@ -111,7 +119,7 @@ int main(int argc, char *argv[])
         return 77;
     }
     std::printf("%ld processors, 1280x720, %d s a state\n", ::sysconf(_SC_NPROCESSORS_ONLN), seconds);
-    std::printf("| state | CPU | frames/s |\n|---|---|---|\n");
+    std::printf("| state | CPU | window frames/s | sea frames/s |\n|---|---|---|---|\n");
     for (const char *rate : {"40", "20", "5"}) {
         if (!lockScreen(rate, seconds))
             return 1;

@@ -3,6 +3,7 @@
 #include "GlStateGuard.h"
 #include "SceneAnimation.h"
 
+#include <QLoggingCategory>
 #include <QMatrix4x4>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -10,6 +11,14 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// Each frame the sea steps to, apart from the frames its window draws for others (a clock, a
+// fading prompt): QT_LOGGING_RULES="vantrel.sea.debug=true".
+Q_LOGGING_CATEGORY(lcSea, "vantrel.sea", QtInfoMsg)
+
+} // namespace
 
 SeaRenderNode::SeaRenderNode(std::shared_ptr<SceneAnimation> animation)
     : animation(animation)
@@ -179,9 +188,10 @@ void SeaRenderNode::render(const RenderState *state)
     scene.resize(pixels, size.width() / size.height(), upsideDown);
     {
         std::lock_guard<std::mutex> drawing(animation->drawing());
-        if (stepWanted)
+        if (stepWanted) {
             scene.paint();
-        else
+            qCDebug(lcSea, "frame %lld", static_cast<long long>(animation->frames()));
+        } else
             scene.paintAgain();
     }
     stepWanted = false;

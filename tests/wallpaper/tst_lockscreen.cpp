@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QList>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
 
@@ -33,6 +36,7 @@ private slots:
     void seaUnderTheClock();
     void oneWallpaperPerScreen_data();
     void oneWallpaperPerScreen();
+    void seaAfterLostContext();
 
 private:
     // Runs xrandr on `x`'s display; true when it did what it was asked.
@@ -114,10 +118,13 @@ void tst_LockScreen::seaUnderTheClock()
     if (backend.isEmpty()) {
         // The waves move under the clock: the water of a later picture differs, not only the
         // sky's place (a still picture of the scene shows bands and clock too).
+        QImage later;
         const double changed = ScenePicture::waitForMovingWater(
-            shown, [&x]() { return ScenePicture::grabDisplay(x.name); }, ceiling);
+            shown, [&x]() { return ScenePicture::grabDisplay(x.name); }, ceiling, &later);
         QVERIFY2(changed > ScenePicture::wavesMoveAbove,
                  qPrintable(QString("%1 of the water changed").arg(changed)));
+        // Changed to the sea's next picture, not to a window gone black.
+        QVERIFY2((problem = ScenePicture::seaBands(later)).isEmpty(), qPrintable(problem));
     } else {
         // The greeter really drew with the scene graph asked for, not with OpenGL after all.
         QTRY_VERIFY2_WITH_TIMEOUT(SceneGraphLog::softwareFrames(greeter.errors()) > 0,
@@ -199,6 +206,94 @@ void tst_LockScreen::oneWallpaperPerScreen()
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     }
     QVERIFY2(greeter.process.state() == QProcess::Running, greeter.errors().constData());
+    QVERIFY2(unlock(greeter), greeter.errors().constData());
+}
+
+void tst_LockScreen::seaAfterLostContext()
+{
+    XServer x;
+    QVERIFY(x.start({"Xvfb", "-screen", "0", "1280x720x24"}));
+    PlasmaSession session;
+    ChildProgram greeter(KSCREENLOCKER_GREET);
+    // The greeter asks its contexts to tell it of a reset; one is told of one on demand.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString trigger = dir.filePath("reset");
+    QProcessEnvironment extra;
+    extra.insert("LD_PRELOAD", VANTREL_GL_RESET);
+    extra.insert("VANTREL_GL_RESET_TRIGGER", trigger);
+    // The item notes each frame the sea steps to.
+    extra.insert("QT_LOGGING_RULES", notesOn + ";vantrel.sea.debug=true;qt.scenegraph.general=true");
+    QVERIFY2(session.lock(greeter, x.name, extra), greeter.errors().constData());
+    // The numbers of the frames the sea noted in the log from byte `from` on.
+    const auto seaFrames = [&greeter](int from) {
+        QList<qint64> frames;
+        const QRegularExpression note("vantrel\\.sea: frame (\\d+)");
+        for (auto it = note.globalMatch(QString::fromLocal8Bit(greeter.errors().mid(from)));
+             it.hasNext();)
+            frames << it.next().captured(1).toLongLong();
+        return frames;
+    };
+    int from = 0;
+    QCOMPARE(PlasmaSession::waitForNote(greeter, "frame rate", from, ceiling), qint64(40));
+    const auto grab = [&x]() { return ScenePicture::grabDisplay(x.name); };
+    QString problem;
+    QTRY_VERIFY2_WITH_TIMEOUT((problem = ScenePicture::seaBands(grab())).isEmpty(), qPrintable(problem),
+                              ceiling);
+    double changed = ScenePicture::waitForMovingWater(grab(), grab, ceiling);
+    QVERIFY2(changed > ScenePicture::wavesMoveAbove,
+             qPrintable(QString("before the reset, %1 of the water changed").arg(changed)));
+
+    // Only a context made to report resets is ever told of one.
+    if (!QFile::exists(trigger + ".asked"))
+        QSKIP("the greeter asked for no GL context that reports resets (QSurfaceFormat::"
+              "ResetNotification): no reset can reach its scene graph");
+    const int before = greeter.errors().size();
+    const QList<qint64> framesBefore = seaFrames(0);
+    QVERIFY2(!framesBefore.isEmpty(), "the sea noted no frame");
+    QFile file(trigger);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    // The file goes once the greeter was told.
+    QTRY_VERIFY2_WITH_TIMEOUT(!QFile::exists(trigger),
+                              "the greeter never asked whether its context was reset", ceiling);
+    // Qt Quick threw its scene graph and context away and made them anew: Qt 6 says so, and
+    // either notes the new scene graph's texture atlas.
+    const auto after = [&](const char *line) { return greeter.errors().indexOf(line, before) >= 0; };
+    if (QT_VERSION_MAJOR > 5)
+        QTRY_VERIFY2_WITH_TIMEOUT(after("Graphics device lost"), greeter.errors().constData(), ceiling);
+    QTRY_VERIFY2_WITH_TIMEOUT(after("texture atlas dimensions"), greeter.errors().constData(), ceiling);
+    const int anew = greeter.errors().indexOf("texture atlas dimensions", before);
+    // The sea in the new context: a picture of the scene, and a later one of the scene too
+    // with its water moved on. The old context's last frame may stay on the screen for a
+    // while, and a window gone black after it differs in the water too: only the sea drawn
+    // anew passes.
+    QImage earlier;
+    QImage later;
+    const bool moving = QTest::qWaitFor(
+        [&]() {
+            later = grab();
+            if (!ScenePicture::seaBands(later).isEmpty())
+                return false;
+            if (earlier.isNull())
+                earlier = later;
+            return ScenePicture::waterChanged(earlier, later) > ScenePicture::wavesMoveAbove;
+        },
+        ceiling);
+    QVERIFY2(moving, qPrintable(QString("after the reset: %1; %2 of the water changed")
+                                    .arg(ScenePicture::seaBands(later))
+                                    .arg(ScenePicture::waterChanged(earlier, later))));
+    // The same sea went on from where it stood in the new scene graph, not a new one from its
+    // first frame.
+    const QList<qint64> framesAfter = seaFrames(anew);
+    QVERIFY2(!framesAfter.isEmpty() && framesAfter.first() > framesBefore.last(),
+             qPrintable(QString("frame %1 before the reset, then %2")
+                            .arg(framesBefore.last())
+                            .arg(framesAfter.isEmpty() ? QString("none")
+                                                       : QString::number(framesAfter.first()))));
+    QVERIFY2(greeter.process.state() == QProcess::Running, greeter.errors().constData());
+    const QString warnings = PlasmaSession::ownWarnings(greeter.errors());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     QVERIFY2(unlock(greeter), greeter.errors().constData());
 }
 
