@@ -5,6 +5,7 @@
 #include "SceneGraphLog.h"
 #include "ScenePicture.h"
 #include "XServer.h"
+#include "XdoTool.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +40,8 @@ private slots:
     void oneWallpaperPerScreen_data();
     void oneWallpaperPerScreen();
     void seaAfterLostContext();
+    void unlocksWithThePassword_data();
+    void unlocksWithThePassword();
 
 private:
     // Runs xrandr on `x`'s display; true when it did what it was asked.
@@ -295,6 +300,99 @@ void tst_LockScreen::seaAfterLostContext()
     const QString warnings = PlasmaSession::ownWarnings(greeter.errors());
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
     QVERIFY2(unlock(greeter), greeter.errors().constData());
+}
+
+void tst_LockScreen::unlocksWithThePassword_data()
+{
+    QTest::addColumn<QString>("wrong");   // typed and rejected first; empty for none
+    QTest::addColumn<QString>("backend"); // QT_QUICK_BACKEND, empty for OpenGL
+    QTest::newRow("the password") << QString() << QString();
+    QTest::newRow("a wrong one first") << "notthepassword" << QString();
+    // After a crash Plasma starts the greeter again without GL: the still picture, and the
+    // password still unlocks.
+    QTest::newRow("without OpenGL") << QString() << "software";
+}
+
+void tst_LockScreen::unlocksWithThePassword()
+{
+    QFETCH(QString, wrong);
+    QFETCH(QString, backend);
+    if (!QFileInfo(VANTREL_PAM_WRAPPER).exists())
+        QSKIP("no PAM stand-in for the user's password (libpam_wrapper from libpam-wrapper)");
+    if (!XdoTool::available())
+        QSKIP("xdotool is not installed");
+    // The greeter asks PAM, as it always does; PAM's services here are the test's own, which know
+    // the user's password from a file.
+    QTemporaryDir pam;
+    QVERIFY(pam.isValid());
+    const passwd *user = ::getpwuid(::getuid());
+    QVERIFY(user);
+    const QString password = QStringLiteral("sea at sunset");
+    const QString passwords = pam.filePath("passwords");
+    QFile passdb(passwords);
+    QVERIFY(passdb.open(QIODevice::WriteOnly));
+    passdb.write(
+        QString("%1:%2:kde\n").arg(QString::fromLocal8Bit(user->pw_name), password).toLocal8Bit());
+    passdb.close();
+    QFile service(pam.filePath("kde"));
+    QVERIFY(service.open(QIODevice::WriteOnly));
+    const QString module = VANTREL_PAM_MATRIX;
+    service.write(QString("auth required %1 passdb=%2\naccount required %1 passdb=%2\n")
+                      .arg(module, passwords)
+                      .toLocal8Bit());
+    service.close();
+    QProcessEnvironment extra;
+    extra.insert("LD_PRELOAD", VANTREL_PAM_WRAPPER);
+    extra.insert("PAM_WRAPPER", "1");
+    extra.insert("PAM_WRAPPER_SERVICE_DIR", pam.path());
+    extra.insert("PAM_WRAPPER_DEBUGLEVEL", "3");
+    extra.insert("QT_LOGGING_RULES", notesOn);
+    if (!backend.isEmpty())
+        extra.insert("QT_QUICK_BACKEND", backend);
+
+    XServer x;
+    QVERIFY(x.start({"Xvfb", "-screen", "0", "1280x720x24"}));
+    PlasmaSession session;
+    ChildProgram greeter(KSCREENLOCKER_GREET);
+    QVERIFY2(session.lock(greeter, x.name, extra), greeter.errors().constData());
+    int from = 0;
+    QCOMPARE(PlasmaSession::waitForNote(greeter, "frame rate", from, ceiling), qint64(40));
+    QString problem;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (problem = ScenePicture::seaBands(ScenePicture::grabDisplay(x.name))).isEmpty(),
+        qPrintable(problem), ceiling);
+    const qulonglong window = XdoTool::waitForWindow(greeter.process.processId(), ".*", ceiling, x.name);
+    QVERIFY(window);
+    const auto type = [&](const QString &text) {
+        return XdoTool::run(
+                   {"windowfocus", "--sync", QString::number(window), "type", "--delay", "50", text},
+                   nullptr, x.name)
+               && XdoTool::run({"key", "Return"}, nullptr, x.name);
+    };
+    // PAM's stand-in notes what the greeter hands it and each time the greeter asks it to check
+    // the user, and the credentials it sets once a check passed.
+    const auto granted = [&greeter]() { return greeter.errors().contains("pwrap_pam_setcred"); };
+    if (!wrong.isEmpty()) {
+        QVERIFY(type(wrong));
+        // Turned away: after the wrong password, the greeter asks PAM again, still locked.
+        const QByteArray handed = "PAM_AUTHTOK=" + wrong.toLocal8Bit();
+        const auto askedAgain = [&]() {
+            const int at = greeter.errors().indexOf(handed);
+            return at >= 0 && greeter.errors().indexOf("pwrap_pam_authenticate:", at) >= 0;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(askedAgain() || greeter.process.state() != QProcess::Running,
+                                  "the greeter never checked the wrong password", ceiling);
+        QVERIFY2(!granted() && greeter.process.state() == QProcess::Running,
+                 "a wrong password unlocked the screen");
+    }
+    QVERIFY(type(password));
+    QVERIFY2(greeter.process.waitForFinished(ceiling), greeter.errors().constData());
+    QVERIFY2(granted(), "the greeter ended without PAM's leave");
+    QCOMPARE(greeter.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(greeter.process.exitCode(), 0);
+    // Still the sea, to the end.
+    const QString warnings = PlasmaSession::ownWarnings(greeter.errors());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings));
 }
 
 bool tst_LockScreen::xrandr(const XServer &x, const QStringList &arguments)
