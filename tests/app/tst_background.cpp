@@ -6,6 +6,7 @@
 #include "ScenePicture.h"
 #include "SwaySession.h"
 #include "UPowerStandIn.h"
+#include "WestonSession.h"
 
 #include <QtTest>
 #include <QJsonObject>
@@ -23,6 +24,8 @@ private slots:
     void outputsFollow();
     void pauseOnBattery_data();
     void pauseOnBattery();
+    void oddOutputs_data();
+    void oddOutputs();
     void compositorLost();
     void noLayerShell_data();
     void noLayerShell();
@@ -31,6 +34,9 @@ private slots:
 namespace {
 
 const int ceiling = 120000;
+// How far apart (in shares of the height) two pictures of the sea of one shape may have
+// their horizons: the waves move the brightest row a little.
+const double horizonTolerance = 0.02;
 
 // A client of the session: the program with its messages kept, and its frames noted.
 struct Client : ChildProgram
@@ -315,6 +321,81 @@ void tst_Background::pauseOnBattery()
     QCOMPARE(background.said(), QStringList());
 }
 
+void tst_Background::oddOutputs_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("transform"); // empty: none; else turned so while it draws
+    // An output beside it of the shape it has as it stands, whose sea is drawn natively:
+    // the horizon must lie at the same height on both. Null: too small to tell.
+    QTest::addColumn<QSize>("native");
+    QTest::newRow("1x1") << QSize(1, 1) << QString() << QSize();
+    QTest::newRow("7680x4320") << QSize(7680, 4320) << QString() << QSize(640, 360);
+    QTest::newRow("640x480 turned a quarter") << QSize(640, 480) << QString("90") << QSize(480, 640);
+    QTest::newRow("640x480 turned three quarters")
+        << QSize(640, 480) << QString("270") << QSize(480, 640);
+}
+
+void tst_Background::oddOutputs()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, transform);
+    QFETCH(QSize, native);
+    SwaySession sway;
+    QVERIFY(sway.start(native.isEmpty() ? QVector<QSize>{size} : QVector<QSize>{size, native}));
+    const QString output = sway.outputNames.first();
+    Client background;
+    startBackground(sway, &background);
+    QVERIFY(background.process.waitForStarted());
+    for (const QString &name : std::as_const(sway.outputNames))
+        QTRY_VERIFY_WITH_TIMEOUT(background.frames(name) > 10, ceiling);
+    if (!transform.isEmpty()) {
+        QVERIFY(sway.transformOutput(output, transform));
+        const qint64 turned = background.frames(output);
+        QTRY_VERIFY_WITH_TIMEOUT(background.frames(output) > turned + 10, ceiling);
+    }
+    const QRect rect = sway.outputRects.first();
+    QCOMPARE(rect.size(), transform.isEmpty() ? size : size.transposed());
+    QCOMPARE(sway.grab(output).size(), rect.size());
+
+    if (!native.isEmpty()) {
+        // The sea fills the output as it stands, in its own proportions: not a picture of
+        // another shape turned or squeezed into it. Pictures by the clock, not by steps: an
+        // 8K one takes seconds.
+        QString wrong;
+        QImage picture;
+        QImage reference;
+        const bool alike = QTest::qWaitFor(
+            [&] {
+                picture = sway.grab(output);
+                reference = sway.grab(sway.outputNames.at(1));
+                if (picture.size() != rect.size()) {
+                    wrong = QString("a picture of %1x%2").arg(picture.width()).arg(picture.height());
+                    return false;
+                }
+                // The brightest row is the glow over the horizon.
+                const double here = ScenePicture::horizon(picture);
+                const double there = ScenePicture::horizon(reference);
+                const QColor glow = ScenePicture::averageOf(
+                    picture, QRect(0, int(here * picture.height()), picture.width(), 1));
+                if (!ScenePicture::isGlow(glow)) {
+                    wrong = "no glow over a horizon, the brightest row is " + glow.name();
+                    return false;
+                }
+                wrong = QString("the horizon at %1 of the height, natively at %2").arg(here).arg(there);
+                return qAbs(here - there) < horizonTolerance;
+            },
+            ceiling);
+        if (!alike) {
+            const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+            keep(picture, "background-" + name + ".png");
+            keep(reference, "background-" + name + "-natively.png");
+        }
+        QVERIFY2(alike, qPrintable(wrong));
+    }
+    QCOMPARE(background.process.state(), QProcess::Running);
+    QCOMPARE(background.said(), QStringList());
+}
+
 void tst_Background::compositorLost()
 {
     SwaySession sway;
@@ -331,22 +412,39 @@ void tst_Background::compositorLost()
 void tst_Background::noLayerShell_data()
 {
     QTest::addColumn<QString>("platform");
-    QTest::addColumn<bool>("compositor");
+    // The compositor: "weston" (one of the test's own, which has no layer shell), else the
+    // name of a socket that nobody listens on.
+    QTest::addColumn<QString>("compositor");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("X11") << "xcb" << true << "QT_QPA_PLATFORM asks for \"xcb\"";
-    QTest::newRow("no compositor") << "" << false << "\"wayland-gone\" cannot be reached";
+    QTest::newRow("X11") << "xcb"
+                         << "wayland-0"
+                         << "QT_QPA_PLATFORM asks for \"xcb\"";
+    QTest::newRow("no compositor") << ""
+                                   << "wayland-gone"
+                                   << "\"wayland-gone\" cannot be reached";
+    QTest::newRow("a compositor without the layer shell") << ""
+                                                          << "weston"
+                                                          << "has no layer shell";
 }
 
 void tst_Background::noLayerShell()
 {
     QFETCH(QString, platform);
-    QFETCH(bool, compositor);
+    QFETCH(QString, compositor);
     QFETCH(QString, expected);
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
+    WestonSession weston;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    env.insert("WAYLAND_DISPLAY", compositor ? "wayland-0" : "wayland-gone");
+    if (compositor == QLatin1String("weston")) {
+        if (!WestonSession::installed())
+            QSKIP("weston not installed (scripts/packages.txt)");
+        QVERIFY(weston.start());
+        env = weston.clientEnvironment();
+    } else {
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("WAYLAND_DISPLAY", compositor);
+    }
     if (platform.isEmpty())
         env.remove("QT_QPA_PLATFORM");
     else
