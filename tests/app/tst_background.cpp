@@ -114,6 +114,16 @@ QString seaOn(const SwaySession &sway, const QString &output, const QRect &part 
     return ScenePicture::seaBands(part.isNull() ? picture : picture.copy(part));
 }
 
+// Empty once `output` shows the sea's bands, else what differed last. Polled by the clock:
+// a picture takes a while, and QTRY_ macros count their steps, which would stretch the
+// ceiling many times over when the sea does not come.
+QString waitForSeaOn(const SwaySession &sway, const QString &output)
+{
+    QString wrong;
+    (void)QTest::qWaitFor([&] { return (wrong = seaOn(sway, output)).isEmpty(); }, ceiling);
+    return wrong.isEmpty() ? wrong : output + ": " + wrong;
+}
+
 // The content of the process's only window in the tree, null until there is one.
 QJsonObject windowOf(const SwaySession &sway, qint64 pid)
 {
@@ -153,9 +163,8 @@ void tst_Background::underWindow()
     QVERIFY(background.process.waitForStarted());
     // The sea on both outputs, and no window of its own in the tree: layer surfaces are none.
     for (const QString &output : sway.outputNames) {
-        QString wrong;
-        QTRY_VERIFY2_WITH_TIMEOUT((wrong = seaOn(sway, output)).isEmpty(),
-                                  qPrintable(output + ": " + wrong), ceiling);
+        const QString wrong = waitForSeaOn(sway, output);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
     QCOMPARE(sway.windowsOf(background.process.processId()).size(), 0);
 
@@ -244,9 +253,8 @@ void tst_Background::outputsFollow()
     // Pictures only once the program has drawn there: grim on an output without a surface
     // may block (sway 1.7).
     QTRY_VERIFY_WITH_TIMEOUT(background.frames(added) > 0, ceiling);
-    QString wrong;
-    QTRY_VERIFY2_WITH_TIMEOUT((wrong = seaOn(sway, added)).isEmpty(), qPrintable(added + ": " + wrong),
-                              ceiling);
+    const QString wrong = waitForSeaOn(sway, added);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     // One switched off: its window goes, no word, and the others go on.
     const QString off = sway.outputNames.first();
