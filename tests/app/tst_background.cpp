@@ -139,6 +139,40 @@ void keep(const QImage &picture, const QString &name)
         picture.save(QDir(dir).filePath(name));
 }
 
+// Empty once `output` shows the sea in its own proportions, as `nativeOutput` (of the same
+// shape) shows it natively: not a picture of another shape turned or squeezed into it. Else
+// what differed last, the pictures kept (VANTREL_TEST_PICTURES). Pictures by the clock, not
+// by steps: an 8K one takes seconds.
+QString waitForNativeHorizon(const SwaySession &sway, const QString &output, const QString &nativeOutput)
+{
+    QString wrong;
+    QImage picture;
+    QImage reference;
+    const bool alike = QTest::qWaitFor(
+        [&] {
+            picture = sway.grab(output);
+            reference = sway.grab(nativeOutput);
+            // The brightest row is the glow over the horizon.
+            const double here = ScenePicture::horizon(picture);
+            const double there = ScenePicture::horizon(reference);
+            const QColor glow = ScenePicture::averageOf(
+                picture, QRect(0, int(here * picture.height()), picture.width(), 1));
+            if (!ScenePicture::isGlow(glow)) {
+                wrong = "no glow over a horizon, the brightest row is " + glow.name();
+                return false;
+            }
+            wrong = QString("the horizon at %1 of the height, natively at %2").arg(here).arg(there);
+            return qAbs(here - there) < horizonTolerance;
+        },
+        ceiling);
+    if (alike)
+        return QString();
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+    keep(picture, "background-" + name + ".png");
+    keep(reference, "background-" + name + "-natively.png");
+    return wrong;
+}
+
 } // namespace
 
 void tst_Background::init()
@@ -356,49 +390,25 @@ void tst_Background::oddOutputs()
     QVERIFY(background.process.waitForStarted());
     for (const QString &name : std::as_const(sway.outputNames))
         QTRY_VERIFY_WITH_TIMEOUT(background.frames(name) > 10, ceiling);
-    if (!transform.isEmpty()) {
-        QVERIFY(sway.transformOutput(output, transform));
-        const qint64 turned = background.frames(output);
-        QTRY_VERIFY_WITH_TIMEOUT(background.frames(output) > turned + 10, ceiling);
-    }
-    const QRect rect = sway.outputRects.first();
-    QCOMPARE(rect.size(), transform.isEmpty() ? size : size.transposed());
-    QCOMPARE(sway.grab(output).size(), rect.size());
-
-    if (!native.isEmpty()) {
-        // The sea fills the output as it stands, in its own proportions: not a picture of
-        // another shape turned or squeezed into it. Pictures by the clock, not by steps: an
-        // 8K one takes seconds.
-        QString wrong;
-        QImage picture;
-        QImage reference;
-        const bool alike = QTest::qWaitFor(
-            [&] {
-                picture = sway.grab(output);
-                reference = sway.grab(sway.outputNames.at(1));
-                if (picture.size() != rect.size()) {
-                    wrong = QString("a picture of %1x%2").arg(picture.width()).arg(picture.height());
-                    return false;
-                }
-                // The brightest row is the glow over the horizon.
-                const double here = ScenePicture::horizon(picture);
-                const double there = ScenePicture::horizon(reference);
-                const QColor glow = ScenePicture::averageOf(
-                    picture, QRect(0, int(here * picture.height()), picture.width(), 1));
-                if (!ScenePicture::isGlow(glow)) {
-                    wrong = "no glow over a horizon, the brightest row is " + glow.name();
-                    return false;
-                }
-                wrong = QString("the horizon at %1 of the height, natively at %2").arg(here).arg(there);
-                return qAbs(here - there) < horizonTolerance;
-            },
-            ceiling);
-        if (!alike) {
-            const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
-            keep(picture, "background-" + name + ".png");
-            keep(reference, "background-" + name + "-natively.png");
+    // Turned while it draws, back and turned again: each turn resizes the window while
+    // whichever window drew last may have its context current.
+    const QStringList turns = transform.isEmpty() ? QStringList{QString()}
+                                                  : QStringList{transform, "normal", transform};
+    for (const QString &turn : turns) {
+        if (!turn.isEmpty()) {
+            QVERIFY(sway.transformOutput(output, turn));
+            const qint64 turned = background.frames(output);
+            QTRY_VERIFY_WITH_TIMEOUT(background.frames(output) > turned + 10, ceiling);
         }
-        QVERIFY2(alike, qPrintable(wrong));
+        if (turn == QLatin1String("normal"))
+            continue;
+        const QRect rect = sway.outputRects.first();
+        QCOMPARE(rect.size(), turn.isEmpty() ? size : size.transposed());
+        QCOMPARE(sway.grab(output).size(), rect.size());
+        if (!native.isEmpty()) {
+            const QString wrong = waitForNativeHorizon(sway, output, sway.outputNames.at(1));
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
     }
     QCOMPARE(background.process.state(), QProcess::Running);
     QCOMPARE(background.said(), QStringList());
