@@ -392,8 +392,9 @@ void tst_Background::oddOutputs()
         QTRY_VERIFY_WITH_TIMEOUT(background.frames(name) > 10, ceiling);
     // Turned while it draws, back and turned again: each turn resizes the window while
     // whichever window drew last may have its context current.
-    const QStringList turns = transform.isEmpty() ? QStringList{QString()}
-                                                  : QStringList{transform, "normal", transform};
+    QStringList turns{transform};
+    if (!transform.isEmpty())
+        turns << QStringLiteral("normal") << transform;
     for (const QString &turn : turns) {
         if (!turn.isEmpty()) {
             QVERIFY(sway.transformOutput(output, turn));
