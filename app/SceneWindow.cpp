@@ -38,15 +38,23 @@ void SceneWindow::initializeGL()
     scene->initialize();
 }
 
-void SceneWindow::resizeGL(int w, int h)
+void SceneWindow::followSize()
 {
-    // The window measures in logical pixels, GL in the device's.
+    // The window measures in logical pixels, GL in the device's. An output turned or
+    // resized while the program runs changes both; an empty window has no proportions.
+    const QSize logical = size();
     const qreal ratio = devicePixelRatio();
-    scene->resize(qRound(w * ratio), qRound(h * ratio), double(w) / h);
+    if (logical.isEmpty() || (logical == sceneSize && qFuzzyCompare(ratio, sceneRatio)))
+        return;
+    scene->resize(qRound(logical.width() * ratio), qRound(logical.height() * ratio),
+                  double(logical.width()) / logical.height());
+    sceneSize = logical;
+    sceneRatio = ratio;
 }
 
 void SceneWindow::paintGL()
 {
+    followSize();
     if (readout)
         readout->frameStarted();
     scene->paint();

@@ -6,6 +6,7 @@
 
 #include <QOpenGLWindow>
 #include <QScopedPointer>
+#include <QSize>
 
 class FrameRateReadout;
 class SceneRenderer;
@@ -24,13 +25,19 @@ public:
 
 protected:
     void initializeGL() override;
-    void resizeGL(int w, int h) override;
     void paintGL() override;
 
     FrameClock *frameTimer;
     QScopedPointer<SceneRenderer> scene;
     // Null unless the readout was asked for.
     QScopedPointer<FrameRateReadout> readout;
+
+private:
+    // The scene takes the window's size, if it changed, when a frame is drawn: only then is
+    // the window's context current (a resize comes with another window's, or none).
+    void followSize();
+    QSize sceneSize;
+    qreal sceneRatio = 0;
 };
 
 #endif // SCENEWINDOW_H

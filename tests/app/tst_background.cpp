@@ -6,6 +6,7 @@
 #include "ScenePicture.h"
 #include "SwaySession.h"
 #include "UPowerStandIn.h"
+#include "WestonSession.h"
 
 #include <QtTest>
 #include <QJsonObject>
@@ -23,6 +24,8 @@ private slots:
     void outputsFollow();
     void pauseOnBattery_data();
     void pauseOnBattery();
+    void oddOutputs_data();
+    void oddOutputs();
     void compositorLost();
     void noLayerShell_data();
     void noLayerShell();
@@ -31,6 +34,9 @@ private slots:
 namespace {
 
 const int ceiling = 120000;
+// How far apart (in shares of the height) two pictures of the sea of one shape may have
+// their horizons: the waves move the brightest row a little.
+const double horizonTolerance = 0.02;
 
 // A client of the session: the program with its messages kept, and its frames noted.
 struct Client : ChildProgram
@@ -108,6 +114,16 @@ QString seaOn(const SwaySession &sway, const QString &output, const QRect &part 
     return ScenePicture::seaBands(part.isNull() ? picture : picture.copy(part));
 }
 
+// Empty once `output` shows the sea's bands, else what differed last. Polled by the clock:
+// a picture takes a while, and QTRY_ macros count their steps, which would stretch the
+// ceiling many times over when the sea does not come.
+QString waitForSeaOn(const SwaySession &sway, const QString &output)
+{
+    QString wrong;
+    (void)QTest::qWaitFor([&] { return (wrong = seaOn(sway, output)).isEmpty(); }, ceiling);
+    return wrong.isEmpty() ? wrong : output + ": " + wrong;
+}
+
 // The content of the process's only window in the tree, null until there is one.
 QJsonObject windowOf(const SwaySession &sway, qint64 pid)
 {
@@ -121,6 +137,40 @@ void keep(const QImage &picture, const QString &name)
     const QString dir = qEnvironmentVariable("VANTREL_TEST_PICTURES");
     if (!dir.isEmpty() && QDir().mkpath(dir))
         picture.save(QDir(dir).filePath(name));
+}
+
+// Empty once `output` shows the sea in its own proportions, as `nativeOutput` (of the same
+// shape) shows it natively: not a picture of another shape turned or squeezed into it. Else
+// what differed last, the pictures kept (VANTREL_TEST_PICTURES). Pictures by the clock, not
+// by steps: an 8K one takes seconds.
+QString waitForNativeHorizon(const SwaySession &sway, const QString &output, const QString &nativeOutput)
+{
+    QString wrong;
+    QImage picture;
+    QImage reference;
+    const bool alike = QTest::qWaitFor(
+        [&] {
+            picture = sway.grab(output);
+            reference = sway.grab(nativeOutput);
+            // The brightest row is the glow over the horizon.
+            const double here = ScenePicture::horizon(picture);
+            const double there = ScenePicture::horizon(reference);
+            const QColor glow = ScenePicture::averageOf(
+                picture, QRect(0, int(here * picture.height()), picture.width(), 1));
+            if (!ScenePicture::isGlow(glow)) {
+                wrong = "no glow over a horizon, the brightest row is " + glow.name();
+                return false;
+            }
+            wrong = QString("the horizon at %1 of the height, natively at %2").arg(here).arg(there);
+            return qAbs(here - there) < horizonTolerance;
+        },
+        ceiling);
+    if (alike)
+        return QString();
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
+    keep(picture, "background-" + name + ".png");
+    keep(reference, "background-" + name + "-natively.png");
+    return wrong;
 }
 
 } // namespace
@@ -147,9 +197,8 @@ void tst_Background::underWindow()
     QVERIFY(background.process.waitForStarted());
     // The sea on both outputs, and no window of its own in the tree: layer surfaces are none.
     for (const QString &output : sway.outputNames) {
-        QString wrong;
-        QTRY_VERIFY2_WITH_TIMEOUT((wrong = seaOn(sway, output)).isEmpty(),
-                                  qPrintable(output + ": " + wrong), ceiling);
+        const QString wrong = waitForSeaOn(sway, output);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
     QCOMPARE(sway.windowsOf(background.process.processId()).size(), 0);
 
@@ -238,9 +287,8 @@ void tst_Background::outputsFollow()
     // Pictures only once the program has drawn there: grim on an output without a surface
     // may block (sway 1.7).
     QTRY_VERIFY_WITH_TIMEOUT(background.frames(added) > 0, ceiling);
-    QString wrong;
-    QTRY_VERIFY2_WITH_TIMEOUT((wrong = seaOn(sway, added)).isEmpty(), qPrintable(added + ": " + wrong),
-                              ceiling);
+    const QString wrong = waitForSeaOn(sway, added);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     // One switched off: its window goes, no word, and the others go on.
     const QString off = sway.outputNames.first();
@@ -315,6 +363,58 @@ void tst_Background::pauseOnBattery()
     QCOMPARE(background.said(), QStringList());
 }
 
+void tst_Background::oddOutputs_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("transform"); // empty: none; else turned so while it draws
+    // An output beside it of the shape it has as it stands, whose sea is drawn natively:
+    // the horizon must lie at the same height on both. Null: too small to tell.
+    QTest::addColumn<QSize>("native");
+    QTest::newRow("1x1") << QSize(1, 1) << QString() << QSize();
+    QTest::newRow("7680x4320") << QSize(7680, 4320) << QString() << QSize(640, 360);
+    QTest::newRow("640x480 turned a quarter") << QSize(640, 480) << QString("90") << QSize(480, 640);
+    QTest::newRow("640x480 turned three quarters")
+        << QSize(640, 480) << QString("270") << QSize(480, 640);
+}
+
+void tst_Background::oddOutputs()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, transform);
+    QFETCH(QSize, native);
+    SwaySession sway;
+    QVERIFY(sway.start(native.isEmpty() ? QVector<QSize>{size} : QVector<QSize>{size, native}));
+    const QString output = sway.outputNames.first();
+    Client background;
+    startBackground(sway, &background);
+    QVERIFY(background.process.waitForStarted());
+    for (const QString &name : std::as_const(sway.outputNames))
+        QTRY_VERIFY_WITH_TIMEOUT(background.frames(name) > 10, ceiling);
+    // Turned while it draws, back and turned again: each turn resizes the window while
+    // whichever window drew last may have its context current.
+    QStringList turns{transform};
+    if (!transform.isEmpty())
+        turns << QStringLiteral("normal") << transform;
+    for (const QString &turn : turns) {
+        if (!turn.isEmpty()) {
+            QVERIFY(sway.transformOutput(output, turn));
+            const qint64 turned = background.frames(output);
+            QTRY_VERIFY_WITH_TIMEOUT(background.frames(output) > turned + 10, ceiling);
+        }
+        if (turn == QLatin1String("normal"))
+            continue;
+        const QRect rect = sway.outputRects.first();
+        QCOMPARE(rect.size(), turn.isEmpty() ? size : size.transposed());
+        QCOMPARE(sway.grab(output).size(), rect.size());
+        if (!native.isEmpty()) {
+            const QString wrong = waitForNativeHorizon(sway, output, sway.outputNames.at(1));
+            QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        }
+    }
+    QCOMPARE(background.process.state(), QProcess::Running);
+    QCOMPARE(background.said(), QStringList());
+}
+
 void tst_Background::compositorLost()
 {
     SwaySession sway;
@@ -331,22 +431,39 @@ void tst_Background::compositorLost()
 void tst_Background::noLayerShell_data()
 {
     QTest::addColumn<QString>("platform");
-    QTest::addColumn<bool>("compositor");
+    // The compositor: "weston" (one of the test's own, which has no layer shell), else the
+    // name of a socket that nobody listens on.
+    QTest::addColumn<QString>("compositor");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("X11") << "xcb" << true << "QT_QPA_PLATFORM asks for \"xcb\"";
-    QTest::newRow("no compositor") << "" << false << "\"wayland-gone\" cannot be reached";
+    QTest::newRow("X11") << "xcb"
+                         << "wayland-0"
+                         << "QT_QPA_PLATFORM asks for \"xcb\"";
+    QTest::newRow("no compositor") << ""
+                                   << "wayland-gone"
+                                   << "\"wayland-gone\" cannot be reached";
+    QTest::newRow("a compositor without the layer shell") << ""
+                                                          << "weston"
+                                                          << "has no layer shell";
 }
 
 void tst_Background::noLayerShell()
 {
     QFETCH(QString, platform);
-    QFETCH(bool, compositor);
+    QFETCH(QString, compositor);
     QFETCH(QString, expected);
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());
+    WestonSession weston;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    env.insert("WAYLAND_DISPLAY", compositor ? "wayland-0" : "wayland-gone");
+    if (compositor == QLatin1String("weston")) {
+        if (!WestonSession::installed())
+            QSKIP("weston not installed (scripts/packages.txt)");
+        QVERIFY(weston.start());
+        env = weston.clientEnvironment();
+    } else {
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("WAYLAND_DISPLAY", compositor);
+    }
     if (platform.isEmpty())
         env.remove("QT_QPA_PLATFORM");
     else

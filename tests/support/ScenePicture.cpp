@@ -104,6 +104,24 @@ bool ScenePicture::sceneShown(const QImage &image, const QRect &screen)
     return false;
 }
 
+double ScenePicture::horizon(const QImage &image)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    int brightest = -1;
+    qint64 most = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        qint64 sum = 0;
+        for (int x = 0; x < rgb.width(); ++x)
+            sum += qGray(row[x]);
+        if (sum > most) {
+            most = sum;
+            brightest = y;
+        }
+    }
+    return brightest < 0 ? -1.0 : (brightest + 0.5) / rgb.height();
+}
+
 int ScenePicture::glowPixels(const QImage &image)
 {
     int n = 0;

@@ -41,6 +41,10 @@ public:
     // True once `screen` (a part of `image`) shows some of the scene: orange glow somewhere,
     // blue sea at the bottom.
     static bool sceneShown(const QImage &image, const QRect &screen);
+    // Where the horizon lies, as a share of the height from the top: the brightest row,
+    // where the glow meets the sea. Its place follows the picture's proportions, so a
+    // picture squeezed from one of another shape has it elsewhere. -1 for a null image.
+    static double horizon(const QImage &image);
     // Pixels of the orange glow over the horizon.
     static int glowPixels(const QImage &image);
     // Pixels of exactly `rgb`, e.g. a host window's own colour that the view should cover.

@@ -49,17 +49,6 @@ QRect rectOf(const QJsonValue &value)
 
 } // namespace
 
-SwaySession::~SwaySession()
-{
-    if (sway.state() != QProcess::NotRunning) {
-        sway.terminate();
-        if (!sway.waitForFinished(10000)) {
-            sway.kill();
-            sway.waitForFinished(5000);
-        }
-    }
-}
-
 QStringList SwaySession::missingPrograms()
 {
     QStringList missing;
@@ -104,10 +93,7 @@ bool SwaySession::start(const QVector<QSize> &outputSizes)
     file.close();
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "WAYLAND_DEBUG"})
-        env.remove(name);
-    env.insert("XDG_RUNTIME_DIR", compositorRuntime);
+    QProcessEnvironment env = CompositorProcess::compositorEnvironment(compositorRuntime);
     env.insert("WLR_BACKENDS", "headless");
     env.insert("WLR_LIBINPUT_NO_DEVICES", "1");
     env.insert("WLR_RENDERER", "pixman");
@@ -123,10 +109,7 @@ bool SwaySession::start(const QVector<QSize> &outputSizes)
         }
         env.insert("HOME", compositorRuntime);
         env.insert("USER", compositorUser);
-        arguments = QStringList{"--reuid",        QString::number(user->pw_uid),
-                                "--regid",        QString::number(user->pw_gid),
-                                "--clear-groups", program}
-                    + arguments;
+        arguments = CompositorProcess::asUser(user->pw_uid, user->pw_gid, program, arguments);
         program = "setpriv";
     }
     sway.setProcessEnvironment(env);
@@ -177,13 +160,9 @@ bool SwaySession::waitForSockets()
 
 QProcessEnvironment SwaySession::clientEnvironment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("DISPLAY");
-    env.remove("WAYLAND_DEBUG");
-    env.insert("XDG_RUNTIME_DIR", dir.filePath("clients"));
-    env.insert("WAYLAND_DISPLAY", waylandSocket);
+    QProcessEnvironment env = CompositorProcess::clientEnvironment(dir.filePath("clients"),
+                                                                   waylandSocket);
     env.insert("SWAYSOCK", ipcSocket);
-    env.insert("QT_QPA_PLATFORM", "wayland");
     return env;
 }
 
@@ -285,6 +264,25 @@ bool SwaySession::disableOutput(const QString &name)
     while (!deadline.hasExpired() && sway.state() == QProcess::Running) {
         if (!activeOutputs().contains(name))
             return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+bool SwaySession::transformOutput(const QString &name, const QString &transform)
+{
+    const int index = outputNames.indexOf(name);
+    if (index < 0 || message({"output", name, "transform", transform}).isUndefined())
+        return false;
+    const QRect before = outputRects.at(index);
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired() && sway.state() == QProcess::Running) {
+        const QRect now = activeOutputs().value(name);
+        // A quarter turn swaps the sides; a half turn keeps them.
+        if (!now.isEmpty() && (now != before || transform == QLatin1String("180"))) {
+            outputRects[index] = now;
+            return true;
+        }
         QTest::qWait(50);
     }
     return false;

@@ -1,6 +1,8 @@
 #ifndef SWAYSESSION_H
 #define SWAYSESSION_H
 
+#include "CompositorProcess.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QJsonObject>
@@ -17,12 +19,10 @@
 // A sway of the test's own on headless outputs, drawn by the CPU: run as "nobody" when the
 // test runs as root (sway refuses root), with its own runtime directory. Its clients get a
 // runtime directory of their own and reach it by the socket's full path. Ended with the
-// object, unless kill() ended it before.
+// object, unless kill() ended it before, and with the test process however that ends.
 class SwaySession
 {
 public:
-    ~SwaySession();
-
     // Empty when sway, swaymsg, grim and wtype are all installed, else the missing programs.
     static QStringList missingPrograms();
 
@@ -62,10 +62,14 @@ public:
     // outputNames and outputRects.
     bool disableOutput(const QString &name);
 
+    // Turns output `name` (`output NAME transform TRANSFORM`, e.g. "90"); true once sway lists
+    // it with its new place, which outputRects then holds.
+    bool transformOutput(const QString &name, const QString &transform);
+
     // The compositor ends at once, as by a crash.
     void kill();
 
-    QProcess sway;
+    CompositorProcess sway;
 
 private:
     bool waitForSockets();
