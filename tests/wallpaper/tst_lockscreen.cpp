@@ -7,6 +7,7 @@
 #include "XServer.h"
 #include "XdoTool.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -372,12 +373,15 @@ void tst_LockScreen::unlocksWithThePassword()
     // PAM's stand-in notes what the greeter hands it and each time the greeter asks it to check
     // the user, and the credentials it sets once a check passed.
     const auto granted = [&greeter]() { return greeter.errors().contains("pwrap_pam_setcred"); };
+    // Whether the greeter handed `text` to PAM after byte `from` of its log.
+    const auto handed = [&greeter](const QString &text, int from) {
+        return greeter.errors().indexOf("PAM_AUTHTOK=" + text.toLocal8Bit() + '\n', from) >= 0;
+    };
     if (!wrong.isEmpty()) {
         QVERIFY(type(wrong));
-        // Turned away: after the wrong password, the greeter asks PAM again, still locked.
-        const QByteArray handed = "PAM_AUTHTOK=" + wrong.toLocal8Bit();
+        // Turned away: PAM checked it and the greeter asked PAM again, still locked.
         const auto askedAgain = [&]() {
-            const int at = greeter.errors().indexOf(handed);
+            const int at = greeter.errors().indexOf("PAM_AUTHTOK=" + wrong.toLocal8Bit());
             return at >= 0 && greeter.errors().indexOf("pwrap_pam_authenticate:", at) >= 0;
         };
         QTRY_VERIFY2_WITH_TIMEOUT(askedAgain() || greeter.process.state() != QProcess::Running,
@@ -385,7 +389,19 @@ void tst_LockScreen::unlocksWithThePassword()
         QVERIFY2(!granted() && greeter.process.state() == QProcess::Running,
                  "a wrong password unlocked the screen");
     }
-    QVERIFY(type(password));
+    // After a wrong password the greeter shows its failure and takes no input for a while (three
+    // seconds, on its own clock); what is typed then is lost. So the password is typed again
+    // until the greeter has it, each time after waiting a while for it to take what was typed.
+    const int waitForTyping = 20000;
+    bool taken = false;
+    for (QDeadlineTimer deadline(ceiling); !taken && !deadline.hasExpired();) {
+        const int from = greeter.errors().size();
+        type(password);
+        taken = QTest::qWaitFor(
+            [&]() { return handed(password, from) || greeter.process.state() != QProcess::Running; },
+            waitForTyping);
+    }
+    QVERIFY2(taken, "the greeter never took the password typed");
     QVERIFY2(greeter.process.waitForFinished(ceiling), greeter.errors().constData());
     QVERIFY2(granted(), "the greeter ended without PAM's leave");
     QCOMPARE(greeter.process.exitStatus(), QProcess::NormalExit);
